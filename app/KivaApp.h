@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include "assets/SoundClip.h"
+#include "audio/PlayingSound.h"
+#include "fireworks/Firecracker.h"
+#include "fireworks/PointerList.h"
+#include "plugins/zrobject/ZR3DObject.h"
+#include "tarn/Tarn.h"
+
+// The one application object: all shared state of the display.
+class KivaApp : public TarnApplication, public WindowListener, public InputListener {
+public:
+    KivaApp();
+    ~KivaApp() override;
+
+    // TarnApplication
+    bool Initialise() override;
+    void Update() override;
+    void Shutdown() override;
+    String GetName() override;
+    String GetCompanyName() override;
+    String GetAuthors() override;
+    String GetContact() override;
+
+    // WindowListener
+    void InitialiseGL() override;
+    void ReleaseGL() override;
+    void Render() override;
+    void Resize(int width, int height) override;
+
+    // InputListener
+    void OnKey(int kind, int keyCode) override;
+    void OnPointer(int kind, int x, int y) override;
+
+    void LoadAssets();
+    void Launch();
+    void StartAudio();
+    void StopAudio();
+    void MixBlock(unsigned char* buffer, int32_t n);
+    // Waits, at most timeoutMs, until a closing stream has released its device.
+    // True when no device is open any more.
+    bool WaitForAudioClosed(int timeoutMs);
+
+    float flashLevel;
+    PointerList<Firecracker> fireworks;
+    Pointer<ZR3DObject> model;
+    uint32_t particleTexture;
+    uint32_t wallTexture;
+    uint32_t helpTexture;
+    uint32_t skyTexture;
+    uint32_t floorTexture;
+    uint32_t leftTexture;
+    uint32_t rightTexture;
+    uint32_t frontTexture;
+    uint32_t backTexture;
+    double fieldOfView;
+    double aspectRatio;
+    int32_t viewWidth, viewHeight;
+    float cameraPosition[3];
+    float cameraPitch;
+    float cameraYaw;
+    int32_t lastPointerX, lastPointerY;
+    SoundClip launchClip;
+    SoundClip explodeClip;
+    WaveOutDevice* waveOut;
+    bool audioClosing;       // guarded by soundLock
+    int32_t returnedBuffers; // guarded by soundLock
+    PointerList<PlayingSound> sounds;
+
+    // Guards sounds, the playbacks in it, audioClosing, returnedBuffers and
+    // waveOut between the main thread and the audio worker.
+    std::recursive_mutex soundLock;
+};
+
+KivaApp& GetApp();

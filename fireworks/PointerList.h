@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include "tarn/BaseObject.h"
+#include "tarn/Pointer.h"
+
+// A stack of counted references.
+template <class T>
+class PointerStack : public virtual BaseObject {
+public:
+    virtual void Push(Pointer<T> element) = 0;
+    virtual Pointer<T> Pop() = 0;
+    virtual Pointer<T> Top() = 0;
+    virtual int32_t Count() = 0;
+};
+
+// An ordered array of counted references that is always exactly as long as
+// the list: every append and every removal reallocates. Callers walk `items`
+// and `count` directly.
+template <class T>
+class PointerList : public PointerStack<T> {
+public:
+    PointerList() : count(0), items(nullptr) {}
+    PointerList(const PointerList&) = delete;
+    PointerList& operator=(const PointerList&) = delete;
+    ~PointerList() override;
+
+    int32_t Add(Pointer<T> element);
+    bool SetAt(int32_t index, Pointer<T> element);
+    Pointer<T> RemoveAt(int32_t index);  // 0 <= index < count; not checked
+    int32_t RemoveAll(Pointer<T> element);
+    void Clear();
+
+    void Push(Pointer<T> element) override;
+    Pointer<T> Pop() override;
+    Pointer<T> Top() override;
+    int32_t Count() override { return count; }
+
+    int32_t count;
+    Pointer<T>* items;
+
+private:
+    void Resize(int32_t n);
+};
+
+#include "fireworks/PointerList.inl"

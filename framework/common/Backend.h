@@ -1,0 +1,21 @@
+#pragma once
+#include <cstddef>
+#include "tarn/Tarn.h"
+
+// What each platform backend (framework/sdl, framework/win32) supplies to the
+// portable part of the framework.
+namespace TarnBackend {
+Window* DefaultWindow();
+Input* DefaultInput();
+System* DefaultSystem();
+WaveOutDriver* DefaultWaveOut();
+// Plug-in modules: the platform's file suffix (".so", ".dll") and loading.
+const char* ModuleSuffix();
+void* LoadModule(const char* path);
+void UnloadModule(void* module);
+// Resources of a module other than those registered with Tarn::AddResource
+// (Windows: FindResourceA and friends). False when there is none.
+bool FindModuleResource(void* module, const char* name, const char* type, const void** data, size_t* size);
+// Releases the backend's window, devices and threads.
+void CleanUp();
+}  // namespace TarnBackend

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+// The framework's text object: built from zero-terminated text or copied.
+class String {
+public:
+    String();
+    String(const char* text);
+    String(const String& other);
+    String& operator=(const String& other);
+    virtual ~String();
+
+    const char* GetText() const { return text.c_str(); }
+    int GetLength() const { return static_cast<int>(text.size()); }
+    bool IsEmpty() const { return text.empty(); }
+    bool operator==(const char* other) const;
+    bool operator==(const String& other) const { return text == other.text; }
+
+private:
+    std::string text;
+};

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstddef>
+
+// The few operating-system services the system needs, behind one seam so that
+// tests can watch or replace them. framework/sdl and framework/win32 implement
+// it; Tarn::SetSystem swaps it (tests).
+class System {
+public:
+    virtual ~System() = default;
+    // Full path of the running executable into buffer (zero-terminated, cut to
+    // fit); returns the number of characters written.
+    virtual size_t GetModulePath(char* buffer, size_t size) = 0;
+    // The full process command line, program path included (as Windows has it).
+    virtual const char* GetProcessCommandLine() = 0;
+    virtual bool SetCurrentDirectory(const char* path) = 0;
+    virtual void OutputDebugString(const char* text) = 0;
+    // A modal error box with an OK button and no owner; falls back to the
+    // standard error stream when no box can be shown.
+    virtual void ShowErrorBox(const char* text, const char* caption) = 0;
+    // Is there a top-level window with exactly this title?
+    virtual bool FindTopLevelWindow(const char* title) = 0;
+    virtual void ShowCursor(bool show) = 0;
+    // Handle of the running executable, for resource lookup (nullptr = itself).
+    virtual void* GetModuleHandle() = 0;
+};

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstddef>
+#include "tarn/BaseObject.h"
+#include "tarn/Debugger.h"
+#include "tarn/Exception.h"
+#include "tarn/Files.h"
+#include "tarn/Pointer.h"
+#include "tarn/RTTIClass.h"
+#include "tarn/String.h"
+#include "tarn/System.h"
+#include "tarn/TarnApplication.h"
+#include "tarn/WaveOut.h"
+#include "tarn/Window.h"
+
+// What platform.cfg says about the display.
+struct PlatformSettings {
+    bool fullscreen = true;
+    int width = 1280;   // windowed size
+    int height = 720;
+    bool vsync = true;
+    int maxFps = 60;    // frame limiter when vsync is off or has no effect
+};
+
+// The framework's services, as statics.
+class Tarn {
+public:
+    static void SetCommandLine(const String& argumentText);
+    static const String& GetCommandLineA();
+
+    static void SetDebugger(Pointer<Debugger> debugger);
+    // The sink in force; never null (a quiet console sink stands in before one
+    // is set).
+    static Debugger* GetDebugger();
+
+    // Reads the platform description; false on a missing or bad file after one
+    // line naming the file, the line and the fault.
+    static bool LoadPlatform(const String& fileName);
+    static const PlatformSettings& GetPlatform();
+
+    static TarnApplication* GetApplication();
+    static void SetApplication(TarnApplication* application);  // TarnApplication's constructor
+
+    static Window* GetWindow();
+    static Input* GetInput();
+    static System* GetSystem();
+    static WaveOutDriver* GetWaveOut();
+
+    // Loads a plug-in module from the program's folder; ".dll" in the name maps
+    // to the platform's own suffix. A missing module registers nothing.
+    static bool LoadLibraryA(const String& fileName);
+    static void UnloadLibrary(const String& fileName);
+
+    // Embedded resources: on Linux the executable registers its linked-in
+    // blobs here; on Windows the module's real resources are searched too.
+    static void AddResource(const char* name, const char* type, const void* data, size_t size);
+    static bool FindResource(void* module, const char* name, const char* type, const void** data,
+                             size_t* size);
+
+    // Releases everything held: sink, listeners, window, libraries, devices.
+    static void CleanUp();
+
+    // Seams for tests: replace a backend service (nullptr restores the default).
+    static void SetWindow(Window* window);
+    static void SetInput(Input* input);
+    static void SetSystem(System* system);
+    static void SetWaveOut(WaveOutDriver* driver);
+};

@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+
+// The wave-output device interface: the framework's portable form of the
+// Windows wave-out calls. winmm on Windows, SDL2 audio on Linux.
+
+#pragma pack(push, 2)
+// Field layout of the Windows WAVEFORMATEX.
+struct WaveFormat {
+    uint16_t wFormatTag;
+    uint16_t nChannels;
+    uint32_t nSamplesPerSec;
+    uint32_t nAvgBytesPerSec;
+    uint16_t nBlockAlign;
+    uint16_t wBitsPerSample;
+    uint16_t cbSize;
+};
+#pragma pack(pop)
+
+enum : uint16_t { kWaveFormatPcm = 1 };
+
+// One output buffer, in the shape of the Windows WAVEHDR.
+struct WaveHeader {
+    unsigned char* lpData;
+    uint32_t dwBufferLength;
+    uint32_t dwFlags;
+    uint32_t dwLoops;
+    void* reserved;  // the device's own use while prepared
+};
+
+enum : unsigned { kWaveOutOpen = 955, kWaveOutClose = 956, kWaveOutDone = 957 };
+
+class WaveOutDevice;  // opaque handle of an open device
+
+// Called with kWaveOutDone and the finished WaveHeader* as param1 (other
+// messages may come and are to be ignored). The device calls it on a worker
+// context of its own, never inside the platform's audio callback, so it may
+// call every WaveOutDriver operation, Close included.
+typedef void (*WaveOutCallback)(WaveOutDevice* device, unsigned message, uintptr_t instance,
+                                uintptr_t param1, uintptr_t param2);
+
+class WaveOutDriver {
+public:
+    virtual ~WaveOutDriver() = default;
+    virtual bool Open(WaveOutDevice** device, const WaveFormat& format, WaveOutCallback callback,
+                      uintptr_t instance) = 0;
+    virtual bool PrepareHeader(WaveOutDevice* device, WaveHeader* header) = 0;
+    virtual bool Write(WaveOutDevice* device, WaveHeader* header) = 0;
+    virtual bool UnprepareHeader(WaveOutDevice* device, WaveHeader* header) = 0;
+    // Safe from the callback's context. The handle is invalid afterwards.
+    virtual bool Close(WaveOutDevice* device) = 0;
+};

@@ -1,0 +1,1 @@
+// Temporary: the model class is being written.
