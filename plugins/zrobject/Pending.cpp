@@ -1,1 +1,0 @@
-// Temporary: the model class is being written.
