@@ -70,7 +70,7 @@ public:
 
     // Guards sounds, the playbacks in it, audioClosing, returnedBuffers and
     // waveOut between the main thread and the audio worker.
-    std::recursive_mutex soundLock;
+    std::mutex soundLock;
 };
 
 KivaApp& GetApp();
