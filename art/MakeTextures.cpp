@@ -1,0 +1,265 @@
+#include <cmath>
+#include <numbers>
+#include "Members.h"
+#include "Random.h"
+
+// The pictures: night sky, ground, the four horizon faces, the yard's stone
+// wall and the spark sprite.
+namespace art {
+
+namespace {
+
+constexpr int SkySize = 256;
+constexpr int StripWidth = 4 * SkySize;  // the four horizon faces side by side
+const Colour NightSky{0.010f, 0.013f, 0.040f};
+const Colour HorizonGlow{0.045f, 0.060f, 0.120f};
+
+float Smooth(float t) { return t <= 0 ? 0 : t >= 1 ? 1 : t * t * (3 - 2 * t); }
+
+struct Star {
+    double x, y;         // centre, in pixels
+    double brightness;   // peak, 0..1
+    double sigma;        // spread across, in pixels
+    Colour tint;
+};
+
+// Mostly faint pin-pricks, a few bright ones; slightly blue or warm.
+Star RandomStar(Random& random, double dimmest)
+{
+    Star star;
+    const double u = random.Fraction();
+    star.brightness = dimmest + (1.0 - dimmest) * std::pow(u, 5.0);
+    star.sigma = 0.32 + 0.85 * std::pow(star.brightness, 1.6);
+    const double hue = random.Bell() * 0.35;
+    star.tint = hue > 0 ? Colour{1.0f, float(1.0 - 0.10 * hue), float(1.0 - 0.28 * hue)}
+                        : Colour{float(1.0 + 0.22 * hue), float(1.0 + 0.10 * hue), 1.0f};
+    star.x = star.y = 0;
+    return star;
+}
+
+// A star as a small gaussian; `stretch` scales its height, for faces whose
+// texels are not square in the world.
+void DrawStar(Image& image, const Star& star, double stretch, double dim = 1.0)
+{
+    const double sx = star.sigma, sy = star.sigma * stretch;
+    const int x0 = int(std::floor(star.x - 3 * sx)), x1 = int(std::ceil(star.x + 3 * sx));
+    const int y0 = int(std::floor(star.y - 3 * sy)), y1 = int(std::ceil(star.y + 3 * sy));
+    for (int y = std::max(0, y0); y <= std::min(image.height - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(image.width - 1, x1); ++x) {
+            const double dx = (x + 0.5 - star.x) / sx, dy = (y + 0.5 - star.y) / sy;
+            const double light = star.brightness * dim * std::exp(-0.5 * (dx * dx + dy * dy));
+            AddLight(image.At(x, y), star.tint, float(light));
+            // The brightest get a faint halo.
+            if (star.brightness > 0.7) {
+                const double halo = 0.05 * std::exp(-0.5 * (dx * dx + dy * dy) / 9.0);
+                AddLight(image.At(x, y), star.tint, float(halo * dim));
+            }
+        }
+}
+
+// A stretch of periodic hill line: a sum of sines with whole periods over the
+// strip, so the line closes on itself where the last face meets the first.
+std::vector<double> HillLine(Random& random, double base, double amplitude, int waves, double pinned)
+{
+    std::vector<double> amplitudes, phases;
+    for (int k = 1; k <= waves; ++k) {
+        amplitudes.push_back(amplitude * random.Range(0.4, 1.0) / std::pow(double(k), 1.15));
+        phases.push_back(random.Range(0.0, 2.0 * std::numbers::pi));
+    }
+    std::vector<double> line(StripWidth);
+    for (int u = 0; u < StripWidth; ++u) {
+        double h = base;
+        for (int k = 1; k <= waves; ++k)
+            h += amplitudes[k - 1] * std::sin(2.0 * std::numbers::pi * k * (u + 0.5) / StripWidth + phases[k - 1]);
+        // Level at each corner of the box, so a face's two edge columns agree
+        // and the texture's wrap-around filtering shows no step there.
+        const int fromCorner = std::min(u % SkySize, SkySize - 1 - u % SkySize);
+        const float pin = 1.0f - Smooth((fromCorner - 1.0f) / 24.0f);
+        line[u] = h + (pinned - h) * pin;
+    }
+    return line;
+}
+
+}  // namespace
+
+Image MakeSky()
+{
+    Image image(SkySize, SkySize, 24);
+    for (Colour& c : image.pixels)
+        c = NightSky;
+    // A faint milky band across the sky, fading out before the edges so that
+    // the edges match the tops of the horizon faces.
+    for (int y = 0; y < SkySize; ++y)
+        for (int x = 0; x < SkySize; ++x) {
+            const double across = ((x - 128.0) * 0.8 - (y - 128.0) * 0.6) / 34.0;
+            const double edge = Smooth(float(std::min({x, y, SkySize - 1 - x, SkySize - 1 - y})) / 56.0f);
+            const double cloud = PeriodicFractal(x, y, SkySize, 6, 5, 7u);
+            const double glow = std::exp(-across * across) * std::pow(cloud, 1.5) * edge * 0.16;
+            AddLight(image.At(x, y), {0.55f, 0.60f, 0.85f}, float(glow));
+        }
+    Random random(0x5C1ull);
+    for (int i = 0; i < 900; ++i) {
+        Star star = RandomStar(random, 0.10);
+        const double margin = 3 * 1.2 + 2;
+        star.x = random.Range(margin, SkySize - margin);
+        star.y = random.Range(margin, SkySize - margin);
+        DrawStar(image, star, 1.0);
+    }
+    // More, fainter stars crowd along the band.
+    for (int i = 0; i < 500; ++i) {
+        Star star = RandomStar(random, 0.06);
+        star.brightness *= 0.45;
+        star.sigma = std::min(star.sigma, 0.6);
+        const double along = random.Range(-150.0, 150.0), across = random.Bell() * 16.0;
+        star.x = 128.0 + along * 0.6 + across * 0.8;
+        star.y = 128.0 + along * 0.8 - across * 0.6;
+        if (star.x < 6 || star.y < 6 || star.x > SkySize - 6 || star.y > SkySize - 6)
+            continue;
+        DrawStar(image, star, 1.0);
+    }
+    return image;
+}
+
+std::vector<Image> MakeHorizons()
+{
+    Random random(0x4111ull);
+    const std::vector<double> farRidge = HillLine(random, 50.0, 16.0, 24, 44.0);
+    const std::vector<double> nearHills = HillLine(random, 30.0, 20.0, 40, 24.0);
+    std::vector<Image> faces(4, Image(SkySize, SkySize, 24));
+    // Texels on these faces are twice as wide as they are tall in the world.
+    constexpr double Stretch = 2.0;
+    auto strip = [&](int u, int y) -> Colour& { return faces[u / SkySize].At(u % SkySize, y); };
+    for (int u = 0; u < StripWidth; ++u)
+        for (int y = 0; y < SkySize; ++y) {
+            const double height = SkySize - 1 - y + 0.5;  // rows above the ground
+            const float up = float(y) / (SkySize - 1);
+            Colour c = Mix(NightSky, HorizonGlow, std::pow(up, 4.0f));
+            const double grain = PeriodicFractal(u, y, StripWidth, 128, 4, 31u);
+            const float farCover = std::clamp(float(farRidge[u] - height + 0.5), 0.0f, 1.0f);
+            const Colour farColour{0.030f, 0.050f, 0.060f};
+            c = Mix(c, farColour, farCover * 0.95f);
+            const float nearCover = std::clamp(float(nearHills[u] - height + 0.5), 0.0f, 1.0f);
+            const float depth = std::clamp(float((nearHills[u] - height) / 30.0), 0.0f, 1.0f);
+            const Colour nearColour{float(0.020 + 0.020 * grain), float(0.070 + 0.060 * grain - 0.03 * depth),
+                                    float(0.022 + 0.015 * grain)};
+            strip(u, y) = Mix(c, nearColour, nearCover);
+        }
+    Random starRandom(0x57A25ull);
+    for (int i = 0; i < 1800; ++i) {
+        Star star = RandomStar(starRandom, 0.10);
+        const int face = starRandom.Below(4);
+        const double marginX = 3 * star.sigma + 1.5, marginY = 3 * star.sigma * Stretch + 1.5;
+        star.x = starRandom.Range(marginX, SkySize - marginX);
+        star.y = starRandom.Range(marginY, SkySize - 20);
+        const int u = face * SkySize + int(star.x);
+        const double hillTop = SkySize - farRidge[u];
+        // Stars thin out and dim towards the haze above the hills; none on them.
+        const double clearance = hillTop - star.y - 3 * star.sigma * Stretch;
+        if (clearance <= 0)
+            continue;
+        DrawStar(faces[face], star, Stretch, Smooth(float(clearance / 50.0)));
+    }
+    return faces;
+}
+
+Image MakeFloor()
+{
+    Image image(SkySize, SkySize, 24);
+    for (int y = 0; y < SkySize; ++y)
+        for (int x = 0; x < SkySize; ++x) {
+            const double broad = PeriodicFractal(x, y, SkySize, 4, 4, 11u);
+            const double fine = PeriodicFractal(x, y, SkySize, 32, 3, 12u);
+            const float grass = Smooth(float((broad - 0.35) / 0.35));
+            const Colour soil{0.040f, 0.038f, 0.022f}, turf{0.030f, 0.085f, 0.030f};
+            Colour c = Mix(soil, turf, grass);
+            const float shade = float(0.70 + 0.6 * fine);
+            image.At(x, y) = {c.r * shade, c.g * shade, c.b * shade};
+        }
+    // Speckles: blades and tufts catching the light, and dark pits; drawn
+    // with wrap-around so the ground tiles.
+    Random random(0xF1002ull);
+    for (int i = 0; i < 5200; ++i) {
+        const double x = random.Range(0, SkySize), y = random.Range(0, SkySize);
+        const bool bright = random.Fraction() < 0.7;
+        const double radius = random.Range(0.45, bright ? 1.1 : 1.4);
+        const float level = float(random.Range(0.4, 1.0));
+        const Colour speck = bright ? Colour{0.07f + 0.05f * level, 0.16f + 0.14f * level, 0.05f + 0.03f * level}
+                                    : Colour{0.012f, 0.016f, 0.008f};
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int px = int(std::floor(x)) + dx, py = int(std::floor(y)) + dy;
+                const double ddx = px + 0.5 - x, ddy = py + 0.5 - y;
+                const float cover = Smooth(float(radius + 0.5 - std::sqrt(ddx * ddx + ddy * ddy)));
+                Colour& c = image.Wrapped(px, py);
+                c = Mix(c, speck, cover * 0.85f);
+            }
+    }
+    return image;
+}
+
+Image MakeWall()
+{
+    constexpr int Size = 128;
+    constexpr int Courses = 4;
+    constexpr int CourseHeight = Size / Courses;
+    constexpr double Mortar = 1.6;  // half the joint's width, pixels
+    // Block widths per course, each course a full turn of 128 pixels, and
+    // where the course starts, so the joints stagger.
+    const std::vector<std::vector<int>> widths = {{44, 40, 44}, {36, 48, 44}, {48, 40, 40}, {40, 46, 42}};
+    const int offsets[Courses] = {0, 22, 9, 31};
+    Random random(0x3A11ull);
+    std::vector<std::vector<Colour>> blockColours(Courses);
+    for (int course = 0; course < Courses; ++course)
+        for (std::size_t b = 0; b < widths[course].size(); ++b) {
+            const float light = float(random.Range(0.78, 1.12)), warm = float(random.Range(-0.04, 0.05));
+            blockColours[course].push_back({(0.44f + warm) * light, (0.29f + warm * 0.4f) * light, 0.17f * light});
+        }
+    Image image(Size, Size, 24);
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x) {
+            const int course = y / CourseHeight;
+            const double inY = y + 0.5 - course * CourseHeight;
+            double start = offsets[course];
+            const double px = x + 0.5;
+            // Which block of the course this pixel lies in, with wrap-around.
+            double along = std::fmod(px - start + Size, Size);
+            std::size_t block = 0;
+            while (along >= widths[course][block]) {
+                along -= widths[course][block];
+                ++block;
+            }
+            const double toEdge = std::min({along, widths[course][block] - along, inY, CourseHeight - inY});
+            const double grain = PeriodicFractal(x, y, Size, 8, 4, 21u);
+            const double pits = PeriodicFractal(x, y, Size, 32, 2, 22u);
+            const Colour mortar{float(0.30 + 0.10 * grain), float(0.28 + 0.09 * grain), float(0.25 + 0.08 * grain)};
+            Colour stone = blockColours[course][block];
+            // Chipped, rounded edges and a little light from above.
+            const float bevel = 0.72f + 0.28f * Smooth(float((toEdge - Mortar) / 4.0));
+            const float top = inY < Mortar + 4 ? 1.06f : (CourseHeight - inY < Mortar + 4 ? 0.90f : 1.0f);
+            const float texture = float(0.78 + 0.44 * grain - (pits > 0.72 ? 0.18 : 0.0));
+            const float shade = bevel * top * texture;
+            stone = {stone.r * shade, stone.g * shade, stone.b * shade};
+            const double ragged = Mortar + 0.9 * (PeriodicFractal(x, y, Size, 16, 2, 23u) - 0.5);
+            const float cover = Smooth(float(toEdge - ragged + 0.5));
+            image.At(x, y) = Mix(mortar, stone, cover);
+        }
+    return image;
+}
+
+Image MakeParticle()
+{
+    constexpr int Width = 27, Height = 26;
+    constexpr double Radius = 13.0;
+    Image image(Width, Height, 32);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            const double dx = x + 0.5 - Width / 2.0, dy = y + 0.5 - Height / 2.0;
+            const double r = std::min(1.0, std::sqrt(dx * dx + dy * dy) / Radius);
+            const double falloff = (1.0 - r * r) * (1.0 - r * r);
+            // White throughout: only the alpha fades, so blending leaves no dark rim.
+            image.At(x, y) = {1.0f, 1.0f, 1.0f, float(falloff)};
+        }
+    return image;
+}
+
+}  // namespace art
