@@ -11,7 +11,3 @@ void UnloadModule(void*) {}
 bool FindModuleResource(void*, const char*, const char*, const void**, size_t*) { return false; }
 void CleanUp() {}
 }
-// Owned by the audio device work (framework/sdl/SdlWaveOut.cpp).
-#include "SdlWaveOut.h"
-WaveOutDriver* SdlWaveOutDriver() { return nullptr; }
-void SdlWaveOutCleanUp() {}

@@ -1,0 +1,18 @@
+#include "audio/PlayingSound.h"
+#include <algorithm>
+
+PlayingSound::PlayingSound(const unsigned char* samplesIn, int32_t lengthIn)
+    : samples(samplesIn), length(lengthIn), cursor(0) {}
+
+// The samples belong to the clip.
+PlayingSound::~PlayingSound() = default;
+
+bool PlayingSound::MixInto(unsigned char* buffer, int32_t n) {
+    const int32_t m = std::min(length - cursor, n);
+    for (int32_t k = 0; k < m; ++k) {
+        // Halve what the block holds and add half of this sample, rounding down.
+        buffer[k] = static_cast<unsigned char>((unsigned(buffer[k]) + unsigned(samples[cursor])) / 2);
+        ++cursor;
+    }
+    return cursor < length;
+}

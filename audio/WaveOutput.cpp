@@ -1,0 +1,176 @@
+#include "audio/WaveOutput.h"
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include "app/KivaApp.h"
+
+namespace {
+
+const int kBufferCount = 3;
+const uint32_t kBlockBytes = 882;  // 80 ms at 11025 samples a second
+const unsigned char kSilence = 128;
+const WaveFormat kStreamFormat = {kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
+
+// Every buffer the stream owns, wherever it is; guarded by soundLock. A
+// buffer leaves this set exactly once, by whoever frees it.
+std::array<WaveHeader*, kBufferCount> streamBuffers{};
+
+// Signalled under soundLock whenever waveOut becomes null.
+std::condition_variable& ClosedSignal() {
+    static std::condition_variable signal;
+    return signal;
+}
+
+WaveHeader* NewBuffer() {
+    auto* header = new WaveHeader{};
+    header->lpData = new unsigned char[kBlockBytes];
+    std::memset(header->lpData, kSilence, kBlockBytes);
+    header->dwBufferLength = kBlockBytes;
+    header->dwFlags = 0;
+    header->dwLoops = 0;
+    return header;
+}
+
+void DeleteBuffer(WaveHeader* header) {
+    delete[] header->lpData;
+    delete header;
+}
+
+void Track(WaveHeader* header) {
+    for (WaveHeader*& slot : streamBuffers) {
+        if (slot == nullptr) {
+            slot = header;
+            return;
+        }
+    }
+}
+
+// Frees header if the stream still owns it.
+void Release(WaveHeader* header) {
+    for (WaveHeader*& slot : streamBuffers) {
+        if (slot == header) {
+            slot = nullptr;
+            DeleteBuffer(header);
+            return;
+        }
+    }
+}
+
+void ReleaseAll() {
+    for (WaveHeader*& slot : streamBuffers) {
+        if (slot != nullptr) DeleteBuffer(slot);
+        slot = nullptr;
+    }
+}
+
+int TrackedCount() {
+    int n = 0;
+    for (WaveHeader* slot : streamBuffers) n += slot != nullptr;
+    return n;
+}
+
+// With soundLock held: a device left without buffers can never deliver the
+// completion that would close it, so close it now.
+void CloseIfDrained(KivaApp& app, WaveOutDriver* driver) {
+    if (app.waveOut == nullptr || TrackedCount() > 0) return;
+    driver->Close(app.waveOut);
+    app.waveOut = nullptr;
+    ClosedSignal().notify_all();
+}
+
+}  // namespace
+
+int CountAudioBuffers() {
+    std::lock_guard<std::mutex> lock(GetApp().soundLock);
+    return TrackedCount();
+}
+
+void KivaApp::StartAudio() {
+    {
+        std::lock_guard<std::mutex> lock(soundLock);
+        audioClosing = false;
+    }
+    WaveOutDriver* driver = Tarn::GetWaveOut();
+    WaveOutDevice* device = nullptr;
+    if (driver == nullptr || !driver->Open(&device, kStreamFormat, WaveCallback, 0)) {
+        Tarn::GetDebugger()->PrintError("*** waveOutOpen failed!\n");
+        return;
+    }
+    {
+        // Set before the first write: its completion may come at once.
+        std::lock_guard<std::mutex> lock(soundLock);
+        waveOut = device;
+    }
+
+    for (int i = 0; i < kBufferCount; ++i) {
+        WaveHeader* header = NewBuffer();
+        if (!driver->PrepareHeader(device, header)) {
+            Tarn::GetDebugger()->PrintError("*** waveOutPrepareHeader failed!\n");
+            DeleteBuffer(header);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(soundLock);
+            Track(header);
+        }
+        if (!driver->Write(device, header)) {
+            Tarn::GetDebugger()->PrintError("*** waveOutWrite failed!\n");
+            driver->UnprepareHeader(device, header);
+            // Not under soundLock: closing waits for the device's worker,
+            // which may be waiting for the lock in a completion.
+            driver->Close(device);
+            std::lock_guard<std::mutex> lock(soundLock);
+            waveOut = nullptr;
+            // The device hands nothing back once closed.
+            ReleaseAll();
+            ClosedSignal().notify_all();
+            return;
+        }
+    }
+
+    std::lock_guard<std::mutex> lock(soundLock);
+    CloseIfDrained(*this, driver);
+}
+
+void KivaApp::StopAudio() {
+    std::lock_guard<std::mutex> lock(soundLock);
+    audioClosing = true;
+    returnedBuffers = 0;
+}
+
+bool KivaApp::WaitForAudioClosed(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(soundLock);
+    return ClosedSignal().wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [this] { return waveOut == nullptr; });
+}
+
+void WaveCallback(WaveOutDevice*, unsigned message, uintptr_t, uintptr_t param1, uintptr_t) {
+    if (message != kWaveOutDone) return;
+    auto* header = reinterpret_cast<WaveHeader*>(param1);
+    KivaApp& app = GetApp();
+    WaveOutDriver* driver = Tarn::GetWaveOut();
+
+    std::unique_lock<std::mutex> lock(app.soundLock);
+    WaveOutDevice* device = app.waveOut;
+    if (device == nullptr) return;  // closed under it; the buffer is freed already
+    if (app.audioClosing) {
+        if (!driver->UnprepareHeader(device, header))
+            Tarn::GetDebugger()->PrintError("waveOutUnprepareHeader failed!\n");
+        Release(header);
+        ++app.returnedBuffers;
+        CloseIfDrained(app, driver);
+        return;
+    }
+    lock.unlock();
+
+    app.MixBlock(header->lpData, static_cast<int32_t>(header->dwBufferLength));
+    if (!driver->Write(device, header)) {
+        Tarn::GetDebugger()->PrintError("waveOutWrite in callback failed!\n");
+        // Out of circulation for good: give its memory back.
+        driver->UnprepareHeader(device, header);
+        lock.lock();
+        Release(header);
+        CloseIfDrained(app, driver);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+#include "tarn/WaveOut.h"
+
+// The stream's completion handler: kWaveOutDone with the finished buffer's
+// WaveHeader in param1 refills and requeues it, or releases it while the
+// stream is closing. Every other message is ignored.
+void WaveCallback(WaveOutDevice* device, unsigned message, uintptr_t instance, uintptr_t param1,
+                  uintptr_t param2);
+
+// Output buffers the stream still holds (queued, or in the handler's hands).
+int CountAudioBuffers();
