@@ -105,14 +105,16 @@ Bytes MakeLaunchSound()
 {
     Random random(0x1A0C4ull);
     std::vector<double> wave(LaunchLength);
-    BandPass sweep, body;
+    BandPass sweep, sweepAgain, upper;
     OnePole rumble;
     const double duration = LaunchLength / Rate;
     for (std::size_t i = 0; i < LaunchLength; ++i) {
         const double t = i / Rate, x = t / duration;
         const double noise = random.Fraction() * 2.0 - 1.0;
         const double centre = 320.0 * std::pow(3400.0 / 320.0, std::pow(x, 0.8));
-        const double hiss = sweep.Step(noise, centre, 0.35) + 0.5 * body.Step(noise, centre * 1.9, 0.6);
+        // Two passes steepen the band's skirts, so the rise is heard as a rise.
+        const double band = sweepAgain.Step(sweep.Step(noise, centre, 0.3), centre, 0.3) * 0.35;
+        const double hiss = band + 0.12 * upper.Step(noise, centre * 2.2, 0.7);
         const double low = rumble.LowPass(noise, 180.0) * 3.0 * (1.0 - x);
         const double swell = Smooth(t / 0.18) * std::pow(1.0 - x, 1.4) * (0.75 + 0.25 * std::sin(Pi * x));
         wave[i] = (hiss + low) * swell;
@@ -142,7 +144,7 @@ Bytes MakeExplodeSound()
     // Crackle: short decaying pops, sparser and softer as time goes on.
     double t = 0.09;
     while (t < ExplodeLength / Rate - 0.08) {
-        const double level = 0.9 * std::exp(-(t - 0.09) / 0.55) * random.Range(0.35, 1.0);
+        const double level = 1.2 * std::exp(-(t - 0.09) / 0.8) * random.Range(0.35, 1.0);
         const double length = random.Range(0.002, 0.009);
         const double tone = random.Range(900.0, 3200.0);
         const std::size_t start = std::size_t(t * Rate);

@@ -12,7 +12,7 @@ namespace {
 constexpr int SkySize = 256;
 constexpr int StripWidth = 4 * SkySize;  // the four horizon faces side by side
 const Colour NightSky{0.010f, 0.013f, 0.040f};
-const Colour HorizonGlow{0.045f, 0.060f, 0.120f};
+const Colour HorizonGlow{0.060f, 0.080f, 0.165f};
 
 float Smooth(float t) { return t <= 0 ? 0 : t >= 1 ? 1 : t * t * (3 - 2 * t); }
 
@@ -94,7 +94,7 @@ Image MakeSky()
             const double across = ((x - 128.0) * 0.8 - (y - 128.0) * 0.6) / 34.0;
             const double edge = Smooth(float(std::min({x, y, SkySize - 1 - x, SkySize - 1 - y})) / 56.0f);
             const double cloud = PeriodicFractal(x, y, SkySize, 6, 5, 7u);
-            const double glow = std::exp(-across * across) * std::pow(cloud, 1.5) * edge * 0.16;
+            const double glow = std::exp(-across * across) * std::pow(cloud, 1.5) * edge * 0.22;
             AddLight(image.At(x, y), {0.55f, 0.60f, 0.85f}, float(glow));
         }
     Random random(0x5C1ull);
@@ -136,12 +136,15 @@ std::vector<Image> MakeHorizons()
             Colour c = Mix(NightSky, HorizonGlow, std::pow(up, 4.0f));
             const double grain = PeriodicFractal(u, y, StripWidth, 128, 4, 31u);
             const float farCover = std::clamp(float(farRidge[u] - height + 0.5), 0.0f, 1.0f);
-            const Colour farColour{0.030f, 0.050f, 0.060f};
-            c = Mix(c, farColour, farCover * 0.95f);
+            const float farDepth = std::clamp(float((farRidge[u] - height) / 12.0), 0.0f, 1.0f);
+            const Colour farColour{0.040f - 0.012f * farDepth, 0.085f - 0.025f * farDepth, 0.085f - 0.02f * farDepth};
+            c = Mix(c, farColour, farCover);
             const float nearCover = std::clamp(float(nearHills[u] - height + 0.5), 0.0f, 1.0f);
-            const float depth = std::clamp(float((nearHills[u] - height) / 30.0), 0.0f, 1.0f);
-            const Colour nearColour{float(0.020 + 0.020 * grain), float(0.070 + 0.060 * grain - 0.03 * depth),
-                                    float(0.022 + 0.015 * grain)};
+            // Lighter along the crest, as if the sky's glow caught it; darker below.
+            const float depth = std::clamp(float((nearHills[u] - height) / 26.0), 0.0f, 1.0f);
+            const float crest = 1.0f - Smooth(float((nearHills[u] - height) / 3.0));
+            const float shade = float(0.65 + 0.55 * grain) * (1.0f - 0.45f * depth) + 0.35f * crest;
+            const Colour nearColour{0.036f * shade, 0.150f * shade, 0.048f * shade};
             strip(u, y) = Mix(c, nearColour, nearCover);
         }
     Random starRandom(0x57A25ull);
@@ -170,7 +173,7 @@ Image MakeFloor()
             const double broad = PeriodicFractal(x, y, SkySize, 4, 4, 11u);
             const double fine = PeriodicFractal(x, y, SkySize, 32, 3, 12u);
             const float grass = Smooth(float((broad - 0.35) / 0.35));
-            const Colour soil{0.040f, 0.038f, 0.022f}, turf{0.030f, 0.085f, 0.030f};
+            const Colour soil{0.050f, 0.046f, 0.026f}, turf{0.036f, 0.105f, 0.034f};
             Colour c = Mix(soil, turf, grass);
             const float shade = float(0.70 + 0.6 * fine);
             image.At(x, y) = {c.r * shade, c.g * shade, c.b * shade};
@@ -236,7 +239,7 @@ Image MakeWall()
             // Chipped, rounded edges and a little light from above.
             const float bevel = 0.72f + 0.28f * Smooth(float((toEdge - Mortar) / 4.0));
             const float top = inY < Mortar + 4 ? 1.06f : (CourseHeight - inY < Mortar + 4 ? 0.90f : 1.0f);
-            const float texture = float(0.78 + 0.44 * grain - (pits > 0.72 ? 0.18 : 0.0));
+            const float texture = float(0.80 + 0.40 * grain - 0.22 * Smooth(float((pits - 0.62) / 0.16)));
             const float shade = bevel * top * texture;
             stone = {stone.r * shade, stone.g * shade, stone.b * shade};
             const double ragged = Mortar + 0.9 * (PeriodicFractal(x, y, Size, 16, 2, 23u) - 0.5);
