@@ -140,19 +140,24 @@ bool Normalise(const Vec3& v, Vec3& unit) {
     return true;
 }
 
+float CornerAngle(const Vec3& corner, const Vec3& next, const Vec3& previous) {
+    Vec3 a, b;
+    if (!Normalise(Sub(next, corner), a) || !Normalise(Sub(previous, corner), b)) return 0.0f;
+    return std::acos(std::clamp(Dot(a, b), -1.0f, 1.0f));
+}
+
 void AppendMesh(const ZRMesh& mesh, float creaseAngle, std::vector<float>& positions, std::vector<float>& normals) {
     const size_t faceCount = mesh.triangles.size();
-    // Area-weighted and unit face normals.
-    std::vector<Vec3> weighted(faceCount), unit(faceCount);
+    std::vector<Vec3> unit(faceCount);
     std::vector<bool> hasNormal(faceCount);
     for (size_t f = 0; f < faceCount; ++f) {
         const auto& t = mesh.triangles[f];
         const Vec3& a = mesh.vertices[t[0]];
-        weighted[f] = Cross(Sub(mesh.vertices[t[1]], a), Sub(mesh.vertices[t[2]], a));
-        hasNormal[f] = Normalise(weighted[f], unit[f]);
+        hasNormal[f] = Normalise(Cross(Sub(mesh.vertices[t[1]], a), Sub(mesh.vertices[t[2]], a)), unit[f]);
     }
-    // Faces around each distinct position, so split vertices still smooth together.
-    // Keyed by bit pattern: a NaN from a damaged file must not upset the ordering.
+    // Faces around each distinct position, so split vertices still smooth
+    // together. Keyed by bit pattern: a NaN from a damaged file must not upset
+    // the ordering.
     std::map<std::array<uint32_t, 3>, size_t> groupOf;
     std::vector<size_t> vertexGroup(mesh.vertices.size());
     for (size_t v = 0; v < mesh.vertices.size(); ++v) {
@@ -160,9 +165,20 @@ void AppendMesh(const ZRMesh& mesh, float creaseAngle, std::vector<float>& posit
         std::memcpy(key.data(), mesh.vertices[v].data(), sizeof key);
         vertexGroup[v] = groupOf.emplace(key, groupOf.size()).first->second;
     }
-    std::vector<std::vector<size_t>> facesAt(groupOf.size());
-    for (size_t f = 0; f < faceCount; ++f)
-        for (uint32_t v : mesh.triangles[f]) facesAt[vertexGroup[v]].push_back(f);
+    // Each face contributes at a corner in proportion to its angle there, so
+    // the way a polygon was split into triangles does not tilt the normal.
+    struct Contribution {
+        size_t face;
+        float weight;
+    };
+    std::vector<std::vector<Contribution>> facesAt(groupOf.size());
+    for (size_t f = 0; f < faceCount; ++f) {
+        const auto& t = mesh.triangles[f];
+        for (int k = 0; k < 3; ++k) {
+            float weight = CornerAngle(mesh.vertices[t[k]], mesh.vertices[t[(k + 1) % 3]], mesh.vertices[t[(k + 2) % 3]]);
+            facesAt[vertexGroup[t[k]]].push_back({f, weight});
+        }
+    }
 
     const float angle = std::clamp(std::isnan(creaseAngle) ? 0.0f : creaseAngle, 0.0f, 180.0f);
     const float minCosine = std::cos(angle * 3.14159265358979f / 180.0f) - kCosineSlack;
@@ -170,9 +186,9 @@ void AppendMesh(const ZRMesh& mesh, float creaseAngle, std::vector<float>& posit
         for (uint32_t v : mesh.triangles[f]) {
             Vec3 sum = {0.0f, 0.0f, 0.0f};
             if (hasNormal[f]) {
-                for (size_t g : facesAt[vertexGroup[v]]) {
-                    if (!hasNormal[g] || Dot(unit[f], unit[g]) < minCosine) continue;
-                    for (int k = 0; k < 3; ++k) sum[k] += weighted[g][k];
+                for (const Contribution& c : facesAt[vertexGroup[v]]) {
+                    if (!hasNormal[c.face] || Dot(unit[f], unit[c.face]) < minCosine) continue;
+                    for (int k = 0; k < 3; ++k) sum[k] += c.weight * unit[c.face][k];
                 }
             }
             Vec3 normal;
