@@ -63,6 +63,7 @@ protected:
     size_t position;
     bool isOpen;
     std::vector<unsigned char> owned;
+    bool servesAnyName;  // built over bytes: every name opens them
 };
 
 // Reads an embedded resource of a module. Open takes the designation
@@ -82,10 +83,12 @@ private:
 class MultiFile : public MemoryFile {
 public:
     MultiFile();
-    // Opens designation on source and reads the archive. False for a missing
-    // source, a missing resource, or bytes that are not a sound archive (bad
-    // magic, a directory or member outside the data).
+    // Opens designation on source and reads the archive into memory. False for
+    // a missing source, a missing resource, or bytes that are not an archive
+    // (bad magic, a directory or member outside the data, a name field without
+    // its terminating zero).
     bool OpenMultiFile(Pointer<ZRFile> source, const String& designation);
+    // Selects the member whose name matches exactly, letter case included.
     bool Open(const String& name, const String& mode) override;
     void* FindInterface(const char* name) override;
 
