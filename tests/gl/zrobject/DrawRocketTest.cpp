@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include "CobBuilder.h"
+#include "OffscreenGL.h"
+#include "plugins/zrobject/ZRObject.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr float kAngle = 20.0f;  // the launch angle: the body is turned by angle + 180
+constexpr float kPosition[3] = {0.0f, 0.0f, 2.0f};
+constexpr float kModelLength = 2.4412f;
+constexpr float kBodyRadius = 0.1879f;
+
+// The generated member, or the same rocket built here when it is not there.
+cob::Bytes RocketFile() {
+    std::ifstream in(KIVA_CRACKER_COB, std::ios::binary);
+    cob::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.empty() ? cob::Rocket() : bytes;
+}
+
+// The scene's fixed state and its starting view, as the program sets them.
+void SetUpScene() {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    const GLfloat ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f}, red[4] = {0.9f, 0.3f, 0.3f, 1.0f},
+                  white[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, red);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, white);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, 4.0 / 3.0, 0.1, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(-17.0f, 1, 0, 0);
+    glRotatef(20.0f, 0, 1, 0);
+    glTranslatef(3.0f, 0.8f, -7.0f);
+    const GLfloat redAt[4] = {-7, 2, -6, 1}, whiteAt[4] = {7, 2, -6, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, redAt);
+    glLightfv(GL_LIGHT1, GL_POSITION, whiteAt);
+}
+
+// What the body drawing does around the model.
+void DrawBody(ZRObject& model) {
+    glPushMatrix();
+    glTranslatef(kPosition[0], kPosition[1], kPosition[2]);
+    glColor3f(0.7f, 0.0f, 0.0f);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glRotatef(kAngle + 180.0f, 1, 0, 0);
+    glScalef(0.5f, 0.5f, 0.5f);
+    model.Draw();
+    glPopMatrix();
+}
+
+class DrawRocket : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.IsValid()) << "no offscreen GL context";
+        model = new ZRObject;
+        ASSERT_TRUE(model->Load(Pointer<ZRFile>(new cob::BytesFile(RocketFile())), "cracker.cob"));
+        model->SetParameter(89.0f);
+        SetUpScene();
+    }
+    void Render() {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawBody(*model);
+        glFinish();
+    }
+    // The window position of a point at model distance s along the rocket's
+    // axis, sideways off it by model distance side (along world x).
+    void Project(float s, float side, double& x, double& y) {
+        const double a = kAngle * 3.14159265358979 / 180.0, scale = 0.5;
+        double world[3] = {kPosition[0] + scale * side, kPosition[1] + scale * s * std::sin(a),
+                           kPosition[2] - scale * s * std::cos(a)};
+        GLdouble modelview[16], projection[16], z;
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        ASSERT_TRUE(gluProject(world[0], world[1], world[2], modelview, projection, viewport, &x, &y, &z));
+    }
+    void PixelAt(float s, float side, unsigned char rgba[4], float* depth = nullptr) {
+        double x, y;
+        Project(s, side, x, y);
+        int px = static_cast<int>(std::lround(x - 0.5)), py = static_cast<int>(std::lround(y - 0.5));
+        gl.ReadPixel(px, py, rgba);
+        if (depth) glReadPixels(px, py, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+    }
+    static bool IsBody(const unsigned char p[4]) { return p[0] > 20 && p[1] < 8 && p[2] < 8; }
+    static bool IsBackground(const unsigned char p[4]) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
+
+    OffscreenGL gl{kWidth, kHeight};
+    Pointer<ZRObject> model;
+};
+
+TEST_F(DrawRocket, ShowsADarkRedRocketRisingNoseFirst) {
+    Render();
+    // Along the axis from the stick's end to the cone: body colour all the way.
+    for (float s : {0.3f, 0.7f, 1.0f, 1.5f, 2.0f, 2.3f}) {
+        unsigned char p[4];
+        PixelAt(s, 0, p);
+        EXPECT_TRUE(IsBody(p)) << "at " << s << ": " << +p[0] << "," << +p[1] << "," << +p[2];
+        // Lit: darker than the bare colour 0.7 (the lights stand beyond the rocket).
+        EXPECT_LT(p[0], 178) << "at " << s;
+    }
+    // Beyond the nose, behind the stick and beside the body: nothing.
+    for (auto [s, side] : {std::pair{kModelLength + 0.3f, 0.0f}, {-0.3f, 0.0f}, {1.5f, 2.5f * kBodyRadius},
+                           {1.5f, -2.5f * kBodyRadius}}) {
+        unsigned char p[4];
+        PixelAt(s, side, p);
+        EXPECT_TRUE(IsBackground(p)) << "at " << s << ", " << side;
+    }
+    // The nose is higher in the picture than the tail: it rises.
+    double noseX, noseY, tailX, tailY;
+    Project(kModelLength, 0, noseX, noseY);
+    Project(0, 0, tailX, tailY);
+    EXPECT_GT(noseY, tailY + 20);
+}
+
+TEST_F(DrawRocket, TheOutsideIsTheFrontSide) {
+    // With back faces culled the near side of the body is what remains; with
+    // front faces culled, the far inside. The near side lies nearer.
+    const float samples[] = {0.8f, 1.2f, 1.6f, 2.0f};
+    float front[4], back[4];
+    glCullFace(GL_BACK);
+    Render();
+    for (int i = 0; i < 4; ++i) {
+        unsigned char p[4];
+        PixelAt(samples[i], 0, p, &front[i]);
+        EXPECT_TRUE(IsBody(p));
+    }
+    glCullFace(GL_FRONT);
+    Render();
+    for (int i = 0; i < 4; ++i) {
+        unsigned char p[4];
+        PixelAt(samples[i], 0, p, &back[i]);
+        EXPECT_LT(front[i], back[i]) << "at " << samples[i];
+    }
+    glCullFace(GL_BACK);
+
+    // Of the 122 triangles, culling keeps those turned towards the eye, and
+    // culling the other side keeps the rest.
+    auto kept = [&](GLenum cull) {
+        std::vector<GLfloat> buffer(122 * 40);
+        glCullFace(cull);
+        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        DrawBody(*model);
+        GLint used = glRenderMode(GL_RENDER);
+        int polygons = 0;
+        for (GLint i = 0; i < used;) {
+            EXPECT_EQ(buffer[i], GL_POLYGON_TOKEN);
+            int corners = static_cast<int>(buffer[i + 1]);
+            ++polygons;
+            i += 2 + 3 * corners;
+        }
+        return polygons;
+    };
+    int towards = kept(GL_BACK), away = kept(GL_FRONT);
+    glCullFace(GL_BACK);
+    EXPECT_EQ(towards + away, 122);
+    EXPECT_GT(towards, 30);
+    EXPECT_GT(away, 30);
+}
+
+TEST_F(DrawRocket, LeavesTheCallersStateAsItFoundIt) {
+    GLfloat before[16], after[16], colour[4];
+    GLint depthBefore, depthAfter;
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+    glColor3f(0.7f, 0.0f, 0.0f);
+    model->Draw();
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]);
+    EXPECT_EQ(depthBefore, depthAfter);
+    EXPECT_FLOAT_EQ(colour[0], 0.7f);
+    EXPECT_FLOAT_EQ(colour[1], 0.0f);
+    EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
