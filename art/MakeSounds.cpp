@@ -13,7 +13,8 @@ constexpr double Rate = 11025.0;
 constexpr std::size_t LaunchLength = 11985;
 constexpr std::size_t ExplodeLength = 21502;
 constexpr double Headroom = 0.92;    // peak level, of full scale
-constexpr double EdgeFade = 0.012;   // seconds of fade at either end, so no click
+constexpr double FadeIn = 0.003;    // seconds: short, to keep the bang sharp, but no click
+constexpr double FadeOut = 0.012;
 constexpr std::size_t InfoBody = 66;  // the LIST chunk after the data
 constexpr double Pi = std::numbers::pi;
 
@@ -48,10 +49,10 @@ Bytes Quantise(std::vector<double> wave)
     double peak = 1e-9;
     for (double v : wave)
         peak = std::max(peak, std::abs(v));
-    const std::size_t fade = std::size_t(EdgeFade * Rate);
+    const double fadeIn = FadeIn * Rate, fadeOut = FadeOut * Rate;
     Bytes samples(wave.size());
     for (std::size_t i = 0; i < wave.size(); ++i) {
-        const double edge = Smooth(double(std::min(i, wave.size() - 1 - i)) / double(fade));
+        const double edge = Smooth(i / fadeIn) * Smooth((wave.size() - 1 - i) / fadeOut);
         const double v = wave[i] / peak * Headroom * edge;
         samples[i] = std::uint8_t(std::clamp(std::lround(128.0 + 127.0 * v), 1L, 255L));
     }
