@@ -16,6 +16,9 @@ void UnloadModule(void* module);
 // Resources of a module other than those registered with Tarn::AddResource
 // (Windows: FindResourceA and friends). False when there is none.
 bool FindModuleResource(void* module, const char* name, const char* type, const void** data, size_t* size);
+// The message loop: returns when the window has closed (false when there is no
+// window). Once per frame it sets frameTime, calls Update and renders.
+bool RunMessageLoop(TarnApplication* application);
 // Releases the backend's window, devices and threads.
 void CleanUp();
 }  // namespace TarnBackend

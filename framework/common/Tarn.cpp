@@ -1,7 +1,10 @@
 #include "tarn/Tarn.h"
 #include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <string>
 #include "Backend.h"
+#include "ReadPlatformFile.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ struct State {
     System* system = nullptr;
     WaveOutDriver* waveOut = nullptr;
     PlatformSettings platform;
+    std::map<std::string, void*> libraries;  // loaded plug-in modules by the name they were asked for
 };
 
 State& GetState() {
@@ -49,6 +53,7 @@ Debugger* Tarn::GetDebugger() {
     return d ? d : fallback;
 }
 
+bool Tarn::LoadPlatform(const String& fileName) { return ReadPlatformFile(fileName.GetText(), GetState().platform); }
 const PlatformSettings& Tarn::GetPlatform() { return GetState().platform; }
 
 TarnApplication* Tarn::GetApplication() { return GetState().application; }
@@ -75,6 +80,61 @@ void Tarn::SetWindow(Window* window) { GetState().window = window; }
 void Tarn::SetInput(Input* input) { GetState().input = input; }
 void Tarn::SetSystem(System* system) { GetState().system = system; }
 void Tarn::SetWaveOut(WaveOutDriver* driver) { GetState().waveOut = driver; }
+
+// The folder the running program lives in, with its trailing separator ("" when unknown).
+static std::string ProgramFolder() {
+    char path[4096];
+    size_t length = Tarn::GetSystem()->GetModulePath(path, sizeof path);
+    std::string folder(path, length < sizeof path ? length : 0);
+    size_t separator = folder.find_last_of("/\\");
+    return separator == std::string::npos ? std::string() : folder.substr(0, separator + 1);
+}
+
+// "ZRObject.dll" becomes "ZRObject.so" here: plug-ins are named as on Windows.
+static std::string ModuleFileName(const char* name) {
+    std::string file = name;
+    const std::string dll = ".dll";
+    if (file.size() >= dll.size()) {
+        std::string tail = file.substr(file.size() - dll.size());
+        for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (tail == dll) file.replace(file.size() - dll.size(), dll.size(), TarnBackend::ModuleSuffix());
+    }
+    return file;
+}
+
+bool Tarn::LoadLibraryA(const String& fileName) {
+    State& s = GetState();
+    if (fileName.IsEmpty()) return false;
+    if (s.libraries.count(fileName.GetText())) return true;
+    void* module = TarnBackend::LoadModule((ProgramFolder() + ModuleFileName(fileName.GetText())).c_str());
+    if (!module) return false;
+    s.libraries[fileName.GetText()] = module;
+    return true;
+}
+
+void Tarn::UnloadLibrary(const String& fileName) {
+    State& s = GetState();
+    auto found = s.libraries.find(fileName.GetText());
+    if (found == s.libraries.end()) return;
+    void* module = found->second;
+    s.libraries.erase(found);
+    TarnBackend::UnloadModule(module);
+}
+
+void Tarn::CleanUp() {
+    State& s = GetState();
+    // The window goes first: its listeners get ReleaseGL while the context and everything
+    // they might use is still there. The sink goes last so that all of it can still log.
+    TarnBackend::CleanUp();
+    while (!s.libraries.empty()) {
+        void* module = s.libraries.begin()->second;
+        s.libraries.erase(s.libraries.begin());
+        TarnBackend::UnloadModule(module);
+    }
+    s.debugger.Reset();
+}
+
+bool TarnApplication::Run() { return TarnBackend::RunMessageLoop(this); }
 
 TarnApplication::TarnApplication() : frameTime(0.0f) { Tarn::SetApplication(this); }
 TarnApplication::~TarnApplication() {

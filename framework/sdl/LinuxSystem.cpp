@@ -1,0 +1,79 @@
+#include <SDL.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include "SdlBackend.h"
+#include "X11WindowSearch.h"
+
+namespace {
+
+class Linux : public System {
+public:
+    size_t GetModulePath(char* buffer, size_t size) override {
+        if (!buffer || size == 0) return 0;
+        char path[4096];
+        ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (length < 0) length = 0;
+        size_t written = static_cast<size_t>(length) < size - 1 ? static_cast<size_t>(length) : size - 1;
+        std::memcpy(buffer, path, written);
+        buffer[written] = '\0';
+        return written;
+    }
+
+    const char* GetProcessCommandLine() override {
+        if (commandLine.empty()) commandLine = BuildCommandLine();
+        return commandLine.c_str();
+    }
+
+    bool SetCurrentDirectory(const char* path) override { return path && chdir(path) == 0; }
+
+    void OutputDebugString(const char* text) override {
+        if (text) std::fputs(text, stderr);
+    }
+
+    void ShowErrorBox(const char* text, const char* caption) override {
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0) return;
+        // No box without a display: the report must still reach someone.
+        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
+        std::fflush(stderr);
+    }
+
+    bool FindTopLevelWindow(const char* title) override { return FindX11TopLevelWindow(title); }
+
+    void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+    void* GetModuleHandle() override { return nullptr; }
+
+private:
+    // As Windows has it: the program path (quoted when it holds blanks), then the arguments.
+    static std::string BuildCommandLine() {
+        std::ifstream file("/proc/self/cmdline", std::ios::binary);
+        std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string line;
+        size_t start = 0;
+        for (int index = 0; start < raw.size(); ++index) {
+            size_t end = raw.find('\0', start);
+            if (end == std::string::npos) end = raw.size();
+            std::string argument = raw.substr(start, end - start);
+            if (index > 0) line += ' ';
+            if (index == 0 && argument.find_first_of(" \t") != std::string::npos)
+                line += '"' + argument + '"';
+            else
+                line += argument;
+            start = end + 1;
+        }
+        return line;
+    }
+
+    std::string commandLine;
+};
+
+}  // namespace
+
+System* LinuxSystem() {
+    static Linux* theSystem = new Linux;
+    return theSystem;
+}

@@ -1,0 +1,21 @@
+#include <SDL.h>
+#include "../common/Backend.h"
+#include "SdlBackend.h"
+#include "SdlWaveOut.h"
+
+System* LinuxSystem();
+
+Window* TarnBackend::DefaultWindow() { return &TheSdlWindow(); }
+Input* TarnBackend::DefaultInput() { return &TheSdlInput(); }
+System* TarnBackend::DefaultSystem() { return LinuxSystem(); }
+WaveOutDriver* TarnBackend::DefaultWaveOut() { return SdlWaveOutDriver(); }
+
+void TarnBackend::CleanUp() {
+    SdlWindow& window = TheSdlWindow();
+    window.Destroy();
+    window.ReleaseListeners();
+    TheSdlInput().Reset();
+    // The audio worker must be gone before SDL is.
+    SdlWaveOutCleanUp();
+    SDL_Quit();
+}

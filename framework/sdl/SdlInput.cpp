@@ -1,0 +1,147 @@
+#include <SDL.h>
+#include <cstdlib>
+#include "SdlBackend.h"
+
+namespace {
+// Set to trace every key and pointer event the listeners get (diagnosis and end-to-end tests).
+constexpr const char* kTraceVariable = "TARN_TRACE_INPUT";
+}  // namespace
+
+SdlInput& TheSdlInput() {
+    static SdlInput* theInput = new SdlInput;  // never destroyed, like the window
+    return *theInput;
+}
+
+int VirtualKeyFromSdl(int scancode, int keycode) {
+    // Letters and digits follow the keyboard layout, as Windows' virtual keys do.
+    if (keycode >= SDLK_a && keycode <= SDLK_z) return 'A' + (keycode - SDLK_a);
+    if (keycode >= SDLK_0 && keycode <= SDLK_9) return '0' + (keycode - SDLK_0);
+    // The keypad by position, so that Num Lock does not turn 8 into an arrow.
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) return 97 + (scancode - SDL_SCANCODE_KP_1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return 112 + (scancode - SDL_SCANCODE_F1);
+    switch (scancode) {
+    case SDL_SCANCODE_KP_0: return 96;
+    case SDL_SCANCODE_KP_MULTIPLY: return 106;
+    case SDL_SCANCODE_KP_PLUS: return 107;
+    case SDL_SCANCODE_KP_MINUS: return 109;
+    case SDL_SCANCODE_KP_PERIOD: return 110;
+    case SDL_SCANCODE_KP_DIVIDE: return 111;
+    case SDL_SCANCODE_KP_ENTER: return 13;
+    case SDL_SCANCODE_BACKSPACE: return 8;
+    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_RETURN: return 13;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return 16;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return 17;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return 18;
+    case SDL_SCANCODE_PAUSE: return 19;
+    case SDL_SCANCODE_ESCAPE: return 27;
+    case SDL_SCANCODE_SPACE: return 32;
+    case SDL_SCANCODE_PAGEUP: return 33;
+    case SDL_SCANCODE_PAGEDOWN: return 34;
+    case SDL_SCANCODE_END: return 35;
+    case SDL_SCANCODE_HOME: return 36;
+    case SDL_SCANCODE_LEFT: return 37;
+    case SDL_SCANCODE_UP: return 38;
+    case SDL_SCANCODE_RIGHT: return 39;
+    case SDL_SCANCODE_DOWN: return 40;
+    case SDL_SCANCODE_INSERT: return 45;
+    case SDL_SCANCODE_DELETE: return 46;
+    default: return 0;
+    }
+}
+
+bool SdlInput::IsKeyDown(int keyCode) {
+    return keyCode > 0 && keyCode < kVirtualKeys && keyDownCount[keyCode] > 0;
+}
+
+void SdlInput::AddListener(Pointer<InputListener> listener) {
+    if (listener) listeners.push_back(listener);
+    trace = std::getenv(kTraceVariable) != nullptr;
+}
+
+void SdlInput::GetPointerPosition(int& x, int& y) {
+    x = pointerX;
+    y = pointerY;
+}
+
+void SdlInput::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int scancode = event.key.keysym.scancode;
+        bool down = event.type == SDL_KEYDOWN;
+        int key = VirtualKeyFromSdl(scancode, event.key.keysym.sym);
+        if (scancode < 0 || scancode >= kScancodes) return;
+        // The release counts against the key the press went down as, even if the layout changed.
+        if (down && !scancodeDown[scancode] && key) {
+            scancodeDown[scancode] = true;
+            scancodeKey[scancode] = static_cast<unsigned char>(key);
+            ++keyDownCount[key];
+        } else if (!down && scancodeDown[scancode]) {
+            scancodeDown[scancode] = false;
+            key = scancodeKey[scancode];
+            if (keyDownCount[key] > 0) --keyDownCount[key];
+        }
+        if (!key) return;
+        int kind = down ? kInputKeyPressed : kInputKeyReleased;
+        if (trace) Tarn::GetDebugger()->Print("input: key %d %d\n", kind, key);
+        std::vector<Pointer<InputListener>> current = listeners;
+        for (const Pointer<InputListener>& listener : current) listener->OnKey(kind, key);
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        if (relative) {
+            pointerX += event.motion.xrel;
+            pointerY += event.motion.yrel;
+        } else {
+            pointerX = event.motion.x;
+            pointerY = event.motion.y;
+        }
+        if (trace) Tarn::GetDebugger()->Print("input: pointer %d %d\n", pointerX, pointerY);
+        std::vector<Pointer<InputListener>> current = listeners;
+        for (const Pointer<InputListener>& listener : current)
+            listener->OnPointer(kInputPointerMoved, pointerX, pointerY);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (event.button.button == SDL_BUTTON_LEFT) firstButton = down;
+        if (event.button.button == SDL_BUTTON_RIGHT) secondButton = down;
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        // Keys held while the focus left would otherwise stay down for ever.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            for (int i = 0; i < kScancodes; ++i) scancodeDown[i] = false;
+            for (int i = 0; i < kVirtualKeys; ++i) keyDownCount[i] = 0;
+            firstButton = secondButton = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlInput::Capture() {
+    SDL_GetMouseState(&pointerX, &pointerY);
+    relative = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+    if (!relative) Tarn::GetDebugger()->Print("Relative pointer motion unavailable: %s\n", SDL_GetError());
+}
+
+void SdlInput::Uncapture() {
+    if (relative) SDL_SetRelativeMouseMode(SDL_FALSE);
+    relative = false;
+}
+
+void SdlInput::Reset() {
+    Uncapture();
+    listeners.clear();
+    for (int i = 0; i < kScancodes; ++i) scancodeDown[i] = false;
+    for (int i = 0; i < kVirtualKeys; ++i) keyDownCount[i] = 0;
+    firstButton = secondButton = false;
+    pointerX = pointerY = 0;
+}

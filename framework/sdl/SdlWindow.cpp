@@ -1,0 +1,155 @@
+#include <SDL.h>
+#include <GL/gl.h>
+#include "SdlBackend.h"
+
+namespace {
+// Swap interval 1 is vsync; drivers without it get the frame limiter alone.
+constexpr int kVsyncInterval = 1;
+constexpr int kDepthBits = 24;
+constexpr int kColourBits = 8;
+}  // namespace
+
+SdlWindow& TheSdlWindow() {
+    // Never destroyed: static destruction must not reach SDL or the listeners after CleanUp.
+    static SdlWindow* theWindow = new SdlWindow;
+    return *theWindow;
+}
+
+bool SdlWindow::Create(const String& title) {
+    if (window) return true;
+    Debugger* log = Tarn::GetDebugger();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log->Print("SDL video could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    const PlatformSettings& platform = Tarn::GetPlatform();
+
+    // A compatibility context: the scene is OpenGL 1.1 immediate mode and GLU.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, kColourBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, kColourBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, kColourBits);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int width = platform.width;
+    int height = platform.height;
+    SDL_DisplayMode desktop;
+    bool haveDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+    if (platform.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (haveDesktop) {
+            width = desktop.w;
+            height = desktop.h;
+        }
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    refreshRate = haveDesktop ? desktop.refresh_rate : 0;
+
+    window = SDL_CreateWindow(title.GetText(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window) {
+        log->Print("SDL window could not be made: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context || SDL_GL_MakeCurrent(window, context) != 0 || !glGetString(GL_VERSION)) {
+        log->Print("OpenGL context could not be made: %s\n", SDL_GetError());
+        if (context) SDL_GL_DeleteContext(context);
+        context = nullptr;
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    vsyncActive = platform.vsync && SDL_GL_SetSwapInterval(kVsyncInterval) == 0;
+    if (!vsyncActive) SDL_GL_SetSwapInterval(0);
+    closeRequested = false;
+
+    for (const Pointer<WindowListener>& listener : Listeners()) listener->InitialiseGL();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    lastWidth = w;
+    lastHeight = h;
+    for (const Pointer<WindowListener>& listener : Listeners()) listener->Resize(w, h);
+    return true;
+}
+
+void SdlWindow::Show() {
+    if (!window) return;
+    SDL_ShowWindow(window);
+    TheSdlInput().Capture();
+}
+
+void SdlWindow::Activate() {
+    if (!window) return;
+    SDL_RaiseWindow(window);
+    // Without a window manager nobody else hands the keyboard over.
+    SDL_SetWindowInputFocus(window);
+}
+
+void SdlWindow::Hide() {
+    if (!window) return;
+    TheSdlInput().Uncapture();
+    SDL_HideWindow(window);
+}
+
+void SdlWindow::AddListener(Pointer<WindowListener> listener) {
+    if (!listener) return;
+    listeners.push_back(listener);
+    // A listener that comes late still gets a ready context and the size before its first Render.
+    if (window && context) {
+        SDL_GL_MakeCurrent(window, context);
+        listener->InitialiseGL();
+        lastWidth = lastHeight = -1;
+    }
+}
+
+void SdlWindow::Close() { closeRequested = true; }
+
+void SdlWindow::HandleEvent(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) closeRequested = true;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested = true;
+}
+
+void SdlWindow::RenderFrame() {
+    if (!window || !context) return;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w != lastWidth || h != lastHeight) {
+        lastWidth = w;
+        lastHeight = h;
+        for (const Pointer<WindowListener>& listener : Listeners()) listener->Resize(w, h);
+    }
+    for (const Pointer<WindowListener>& listener : Listeners()) listener->Render();
+    SDL_GL_SwapWindow(window);
+}
+
+int SdlWindow::FrameRateLimit() const {
+    int limit = Tarn::GetPlatform().maxFps;
+    // With working vsync the swap paces the loop and the limiter must not undercut the display.
+    if (vsyncActive && refreshRate > limit) limit = refreshRate;
+    return limit > 0 ? limit : 60;
+}
+
+void SdlWindow::Destroy() {
+    if (window) {
+        TheSdlInput().Uncapture();
+        if (context) {
+            SDL_GL_MakeCurrent(window, context);
+            for (const Pointer<WindowListener>& listener : Listeners()) listener->ReleaseGL();
+            SDL_GL_MakeCurrent(window, nullptr);
+            SDL_GL_DeleteContext(context);
+        }
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    window = nullptr;
+    context = nullptr;
+    lastWidth = lastHeight = -1;
+    closeRequested = false;
+    vsyncActive = false;
+}
