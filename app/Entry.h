@@ -1,5 +1,15 @@
 #pragma once
+#include <cstddef>
 
 // The program's entry and start-up frame. argumentText is the command line
 // after the program name (nullptr when there is none). Returns the exit code.
 int ProgramEntry(const char* argumentText);
+
+// Ends path at its last '\\' or '/', searched from the last character down to
+// the second; true when one was found (path is then the folder).
+bool CutToFolder(char* path);
+
+// The program's folder from a full process command line whose program path is
+// quoted, written into buffer (cut to fit). False, with buffer untouched, when
+// the line does not begin with a double quote.
+bool FolderFromQuotedCommandLine(const char* commandLine, char* buffer, size_t size);

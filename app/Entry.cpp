@@ -1,0 +1,118 @@
+#include "app/Entry.h"
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include "app/DefaultDebuggers.h"
+#include "tarn/Tarn.h"
+
+namespace {
+
+constexpr size_t kModulePathSize = 260;
+constexpr size_t kCommandLineSize = 1024;
+constexpr size_t kReportSize = 1024;
+
+const char* const kExceptionReport =
+    "Exception caught by Tarn. Exception type: %s\nProgram will now terminate. Exception description "
+    "follows.\n\n%s\n";
+const char* const kUnhandledReport =
+    "Unhandled error in application: %s\nPlease report this error. Vendor information follows.\n\n"
+    "Authors:\n%s\n\nCompany Name: %s\n\nContact:\n%s\n\n";
+const char* const kUnhandledCaption = "Application Error";
+const char* const kNotDeclaredReport =
+    "Error: TarnApplication object not declared! Please create a global TarnApplication object on the "
+    "stack. See TarnApplication for more information.\n";
+const char* const kNotDeclaredCaption = "Unable To Initialise Tarn";
+
+// Formats a report into a buffer of its own, cut to fit, and shows it.
+void ShowReport(const char* caption, const char* format, ...) {
+    char report[kReportSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(report, sizeof report, format, args);
+    va_end(args);
+    Tarn::GetSystem()->ShowErrorBox(report, caption);
+}
+
+void ShowNotDeclared() { ShowReport(kNotDeclaredCaption, "%s", kNotDeclaredReport); }
+
+// Drives the application through its life. Returns the exit code.
+int RunStartUpFrame() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (!Tarn::LoadPlatform("platform.cfg")) {
+        Tarn::GetDebugger()->PrintError("FAILED to load platform. Unable to continue!\n");
+        Tarn::CleanUp();
+        return 0;
+    }
+    TarnApplication* application = Tarn::GetApplication();
+    if (application == nullptr) {
+        ShowNotDeclared();
+        Tarn::CleanUp();
+        return 1;
+    }
+    if (application->Initialise()) {
+        Tarn::GetDebugger()->Print("Entering message loop...\n");
+        application->Run();
+        Tarn::GetDebugger()->Print("Exited message loop.\n");
+    }
+    application->Shutdown();
+    Tarn::CleanUp();
+    return 0;
+}
+
+}  // namespace
+
+bool CutToFolder(char* path) {
+    for (size_t i = std::strlen(path); i-- > 1;) {
+        if (path[i] == '\\' || path[i] == '/') {
+            path[i] = '\0';
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FolderFromQuotedCommandLine(const char* commandLine, char* buffer, size_t size) {
+    if (commandLine == nullptr || commandLine[0] != '"' || size == 0) return false;
+    std::snprintf(buffer, size, "%s", commandLine + 1);
+    if (buffer[0] != '\0') {
+        if (char* closing = std::strchr(buffer + 1, '"')) *closing = '\0';
+    }
+    CutToFolder(buffer);
+    return true;
+}
+
+int ProgramEntry(const char* argumentText) {
+    try {
+        System* system = Tarn::GetSystem();
+
+        char modulePath[kModulePathSize] = {};
+        system->GetModulePath(modulePath, sizeof modulePath);
+        if (CutToFolder(modulePath)) system->SetCurrentDirectory(modulePath);
+
+        Tarn::SetCommandLine(argumentText ? String(argumentText) : String());
+        Tarn::SetDebugger(Pointer<Debugger>(new DefaultWin32Debugger));
+
+        // A quoted program path names the folder a second time.
+        char commandLine[kCommandLineSize];
+        if (FolderFromQuotedCommandLine(system->GetProcessCommandLine(), commandLine, sizeof commandLine))
+            system->SetCurrentDirectory(commandLine);
+
+        return RunStartUpFrame();
+    } catch (Exception* e) {
+        ShowReport(e->GetClass()->GetName().GetText(), kExceptionReport, e->GetClass()->GetName().GetText(),
+                   e->GetDescription().GetText());
+        delete e;
+    } catch (...) {
+        if (TarnApplication* application = Tarn::GetApplication()) {
+            ShowReport(kUnhandledCaption, kUnhandledReport, application->GetName().GetText(),
+                       application->GetAuthors().GetText(), application->GetCompanyName().GetText(),
+                       application->GetContact().GetText());
+        } else {
+            ShowNotDeclared();
+        }
+    }
+    Tarn::CleanUp();
+    return 1;
+}

@@ -1,0 +1,99 @@
+#include <cmath>
+#include "app/KivaApp.h"
+
+namespace {
+
+constexpr float kWalkSpeed = 5.0f;   // world units per second
+constexpr float kRunSpeed = 10.0f;   // with Shift held
+constexpr float kDegreesPerPixel = 0.5f;
+constexpr float kPitchLimit = 90.0f;
+constexpr int32_t kNoPointerYet = -200;
+constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
+
+bool AnyKeyDown(Input* input, int a, int b, int c) {
+    return input->IsKeyDown(a) || input->IsKeyDown(b) || input->IsKeyDown(c);
+}
+
+}  // namespace
+
+void KivaApp::Update() {
+    const float dt = frameTime;
+
+    if (flashLevel > 0.0f) {
+        flashLevel -= dt;
+        if (flashLevel < 0.0f) flashLevel = 0.0f;
+    }
+
+    // The count is read again before every step: an update may remove its own
+    // firework or launch a successor, which is then updated in this same pass.
+    for (int32_t i = 0; i < fireworks.count; ++i) fireworks.items[i]->Update(dt);
+
+    Input* input = Tarn::GetInput();
+    const float step = (input->IsKeyDown(VirtualKey::Shift) ? kRunSpeed : kWalkSpeed) * dt;
+    const float pitch = cameraPitch * kRadiansPerDegree;
+    const float yaw = cameraYaw * kRadiansPerDegree;
+    float sideDegrees = cameraYaw - 90.0f;
+    if (sideDegrees < 0.0f) sideDegrees += 360.0f;
+    const float side = sideDegrees * kRadiansPerDegree;
+
+    // Forward and back follow the full view direction; the sideways moves stay level.
+    float& x = cameraPosition[0];
+    float& y = cameraPosition[1];
+    float& z = cameraPosition[2];
+    if (AnyKeyDown(input, VirtualKey::W, VirtualKey::Up, VirtualKey::Numpad8)) {
+        x += std::cos(pitch) * std::sin(yaw) * step;
+        y -= std::sin(pitch) * step;
+        z -= std::cos(pitch) * std::cos(yaw) * step;
+    }
+    if (AnyKeyDown(input, VirtualKey::A, VirtualKey::Left, VirtualKey::Numpad4)) {
+        x += std::sin(side) * step;
+        z -= std::cos(side) * step;
+    }
+    if (AnyKeyDown(input, VirtualKey::S, VirtualKey::Down, VirtualKey::Numpad2)) {
+        x -= std::cos(pitch) * std::sin(yaw) * step;
+        y += std::sin(pitch) * step;
+        z += std::cos(pitch) * std::cos(yaw) * step;
+    }
+    if (AnyKeyDown(input, VirtualKey::D, VirtualKey::Right, VirtualKey::Numpad6)) {
+        x -= std::sin(side) * step;
+        z += std::cos(side) * step;
+    }
+    if (input->IsSecondButtonDown() || input->IsKeyDown(VirtualKey::PageUp)) y += step;
+    if (input->IsFirstButtonDown() || input->IsKeyDown(VirtualKey::PageDown)) y -= step;
+}
+
+void KivaApp::OnKey(int kind, int keyCode) {
+    if (kind != kInputKeyPressed) return;
+    switch (keyCode) {
+    case VirtualKey::P:
+        Tarn::GetDebugger()->Print("px = %f;\npy = %f;\npz = %f;\nrx = %f;\nry = %f;\n",
+                                   static_cast<double>(cameraPosition[0]), static_cast<double>(cameraPosition[1]),
+                                   static_cast<double>(cameraPosition[2]), static_cast<double>(cameraPitch),
+                                   static_cast<double>(cameraYaw));
+        break;
+    case VirtualKey::Add:
+        Launch();
+        break;
+    case VirtualKey::Subtract:
+        if (fireworks.count > 0) fireworks.RemoveAt(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void KivaApp::OnPointer(int kind, int x, int y) {
+    if (kind != kInputPointerMoved) return;
+    // The first event after start only records where the pointer is.
+    if (!(lastPointerX == kNoPointerYet && lastPointerY == kNoPointerYet)) {
+        cameraPitch += kDegreesPerPixel * static_cast<float>(y - lastPointerY);
+        cameraYaw += kDegreesPerPixel * static_cast<float>(x - lastPointerX);
+        while (cameraYaw >= 360.0f) cameraYaw -= 360.0f;
+        while (cameraYaw < 0.0f) cameraYaw += 360.0f;
+        if (cameraPitch > kPitchLimit) cameraPitch = kPitchLimit;
+        if (cameraPitch < -kPitchLimit) cameraPitch = -kPitchLimit;
+    }
+    lastPointerX = -1;
+    lastPointerY = -1;
+    Tarn::GetInput()->GetPointerPosition(lastPointerX, lastPointerY);
+}

@@ -1,0 +1,94 @@
+#include "app/KivaApp.h"
+#include <mutex>
+
+namespace {
+
+// The window's title, which is also how a running instance is found.
+const char* const kWindowTitle = "Kiva Application";
+const char* const kScreenSaverSwitch = "/s";
+const char* const kModelLibrary = "ZRObject.dll";
+
+constexpr double kDefaultFieldOfView = 60.0;
+constexpr float kDefaultPitch = -17.0f;
+constexpr float kDefaultYaw = 20.0f;
+constexpr float kDefaultPosition[3] = {-3.0f, -0.8f, 7.0f};
+constexpr int32_t kNoPointerYet = -200;
+constexpr int kFirstFireworks = 3;
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool IsScreenSaverSwitch(const char* argumentText) {
+    if (argumentText == nullptr) return false;
+    const char* expected = kScreenSaverSwitch;
+    for (; *argumentText && *expected; ++argumentText, ++expected)
+        if (AsciiLower(*argumentText) != *expected) return false;
+    return *argumentText == '\0' && *expected == '\0';
+}
+
+KivaApp::KivaApp()
+    : fireworks(), model(nullptr), launchClip(), explodeClip(), sounds() {
+    // Held by itself for good: the listeners' references never bring the
+    // count to zero, only static destruction ends the object.
+    AddRef();
+    waveOut = nullptr;
+}
+
+KivaApp::~KivaApp() = default;
+
+bool KivaApp::Initialise() {
+    // Only the screen-saver switch starts the display, and only once.
+    if (!IsScreenSaverSwitch(Tarn::GetCommandLineA().GetText()) ||
+        Tarn::GetSystem()->FindTopLevelWindow(kWindowTitle))
+        return false;
+
+    fieldOfView = kDefaultFieldOfView;
+    cameraPitch = kDefaultPitch;
+    cameraYaw = kDefaultYaw;
+    for (int i = 0; i < 3; ++i) cameraPosition[i] = kDefaultPosition[i];
+    lastPointerX = kNoPointerYet;
+    lastPointerY = kNoPointerYet;
+    flashLevel = 0.0f;
+
+    for (int i = 0; i < kFirstFireworks; ++i) Launch();
+
+    particleTexture = wallTexture = helpTexture = skyTexture = floorTexture = 0;
+    leftTexture = rightTexture = frontTexture = backTexture = 0;
+
+    // Before the window: its context-ready callback loads the model through it.
+    Tarn::LoadLibraryA(kModelLibrary);
+
+    // Before the window too, so that its first callbacks reach us.
+    Tarn::GetInput()->AddListener(Pointer<InputListener>(this));
+    Tarn::GetWindow()->AddListener(Pointer<WindowListener>(this));
+
+    Tarn::GetDebugger()->Print("Creating window...\n");
+    if (!Tarn::GetWindow()->Create(kWindowTitle)) {
+        Tarn::GetDebugger()->PrintError("Unable to create window\n");
+        return false;
+    }
+    StartAudio();
+    Tarn::GetWindow()->Show();
+    Tarn::GetWindow()->Activate();
+    Tarn::GetSystem()->ShowCursor(false);
+    Tarn::GetDebugger()->Print("Window is displayed.\n");
+    return true;
+}
+
+void KivaApp::Shutdown() {
+    {
+        // The audio worker walks sounds under this lock.
+        std::lock_guard<std::mutex> lock(soundLock);
+        if (sounds.count > 0) sounds.Clear();
+    }
+    StopAudio();
+    if (fireworks.count > 0) fireworks.Clear();
+    model.Reset();
+    Tarn::UnloadLibrary(kModelLibrary);
+}
+
+String KivaApp::GetName() { return "KivaApp"; }
+String KivaApp::GetCompanyName() { return "Kiva Display Works"; }
+String KivaApp::GetAuthors() { return "\tThe Kiva developers"; }
+String KivaApp::GetContact() { return "\tTel: +44 20 7946 0958\r\n\tEmail: support@kiva.example"; }

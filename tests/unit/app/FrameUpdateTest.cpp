@@ -1,0 +1,236 @@
+#include <cmath>
+#include "AppFakes.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+double Radians(double degrees) { return degrees * kPi / 180.0; }
+
+class FrameUpdateTest : public FrameworkFakes {
+protected:
+    void SetUp() override {
+        FrameworkFakes::SetUp();
+        KivaApp& app = GetApp();
+        app.flashLevel = 0.0f;
+        SetCamera(-3.0f, -0.8f, 7.0f, -17.0f, 20.0f);
+        app.lastPointerX = app.lastPointerY = -200;
+        app.frameTime = 0.1f;
+    }
+    static void SetCamera(float x, float y, float z, float pitch, float yaw) {
+        KivaApp& app = GetApp();
+        app.cameraPosition[0] = x;
+        app.cameraPosition[1] = y;
+        app.cameraPosition[2] = z;
+        app.cameraPitch = pitch;
+        app.cameraYaw = yaw;
+    }
+    struct View {
+        float x, y, z, pitch, yaw;
+        int32_t lastX, lastY;
+        float flash;
+        int32_t fireworks;
+        bool operator==(const View&) const = default;
+    };
+    static View Snapshot() {
+        const KivaApp& app = GetApp();
+        return {app.cameraPosition[0], app.cameraPosition[1], app.cameraPosition[2], app.cameraPitch,
+                app.cameraYaw, app.lastPointerX, app.lastPointerY, app.flashLevel, app.fireworks.count};
+    }
+};
+
+TEST_F(FrameUpdateTest, FlashFadesByTheFrameTimeAndStopsAtExactlyZero) {
+    struct Case {
+        float flash, dt, expected;
+    } cases[] = {{0.4f, 0.1f, 0.4f - 0.1f}, {0.4f, 0.5f, 0.0f}, {0.4f, 0.4f, 0.0f}, {0.05f, 10.0f, 0.0f},
+                 {0.0f, 0.1f, 0.0f}};
+    KivaApp& app = GetApp();
+    for (const Case& c : cases) {
+        app.flashLevel = c.flash;
+        app.frameTime = c.dt;
+        app.Update();
+        EXPECT_EQ(app.flashLevel, c.expected) << c.flash << " - " << c.dt;
+    }
+}
+
+TEST_F(FrameUpdateTest, HeldKeysMoveTheCameraAsTheMoveTable) {
+    // From the start view, pitch -17 and yaw 20; A is the yaw less 90 degrees.
+    const double p = Radians(-17.0), y = Radians(20.0), a = Radians(20.0 - 90.0 + 360.0);
+    const double step = 5.0 * 0.1;
+    const double fx = std::cos(p) * std::sin(y) * step, fy = -std::sin(p) * step, fz = -std::cos(p) * std::cos(y) * step;
+    const double lx = std::sin(a) * step, lz = -std::cos(a) * step;
+    struct Case {
+        const char* name;
+        std::set<int> keys;
+        bool first, second;
+        double dx, dy, dz;
+    } cases[] = {
+        {"W", {87}, false, false, fx, fy, fz},
+        {"Up", {38}, false, false, fx, fy, fz},
+        {"keypad 8", {104}, false, false, fx, fy, fz},
+        {"W and Up together move once", {87, 38}, false, false, fx, fy, fz},
+        {"A", {65}, false, false, lx, 0, lz},
+        {"Left", {37}, false, false, lx, 0, lz},
+        {"keypad 4", {100}, false, false, lx, 0, lz},
+        {"S", {83}, false, false, -fx, -fy, -fz},
+        {"Down", {40}, false, false, -fx, -fy, -fz},
+        {"keypad 2", {98}, false, false, -fx, -fy, -fz},
+        {"D", {68}, false, false, -lx, 0, -lz},
+        {"Right", {39}, false, false, -lx, 0, -lz},
+        {"keypad 6", {102}, false, false, -lx, 0, -lz},
+        {"Page Up", {33}, false, false, 0, step, 0},
+        {"second button", {}, false, true, 0, step, 0},
+        {"Page Down", {34}, false, false, 0, -step, 0},
+        {"first button", {}, true, false, 0, -step, 0},
+        {"W and S cancel", {87, 83}, false, false, 0, 0, 0},
+        {"A and D cancel", {65, 68}, false, false, 0, 0, 0},
+        {"both buttons cancel", {}, true, true, 0, 0, 0},
+        {"Shift doubles", {16, 87}, false, false, 2 * fx, 2 * fy, 2 * fz},
+        {"Shift alone", {16}, false, false, 0, 0, 0},
+        {"forward and right", {87, 68}, false, false, fx - lx, fy, fz - lz},
+        {"unbound keys", {81, 69, 32}, false, false, 0, 0, 0},
+    };
+    KivaApp& app = GetApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCamera(-3.0f, -0.8f, 7.0f, -17.0f, 20.0f);
+        input.keys = c.keys;
+        input.firstButton = c.first;
+        input.secondButton = c.second;
+        app.Update();
+        EXPECT_NEAR(app.cameraPosition[0], -3.0 + c.dx, 1e-5);
+        EXPECT_NEAR(app.cameraPosition[1], -0.8 + c.dy, 1e-5);
+        EXPECT_NEAR(app.cameraPosition[2], 7.0 + c.dz, 1e-5);
+        EXPECT_EQ(app.cameraPitch, -17.0f);
+        EXPECT_EQ(app.cameraYaw, 20.0f);
+    }
+}
+
+TEST_F(FrameUpdateTest, ForwardFromTheStartViewRisesBySinSeventeenDegrees) {
+    KivaApp& app = GetApp();
+    input.keys = {87};
+    app.frameTime = 0.25f;
+    app.Update();
+    EXPECT_NEAR(app.cameraPosition[1], -0.8 + std::sin(Radians(17.0)) * 5.0 * 0.25, 1e-6);
+}
+
+TEST_F(FrameUpdateTest, SidewaysMovesStayLevelWhateverThePitch) {
+    KivaApp& app = GetApp();
+    SetCamera(0, 0, 0, 60.0f, 200.0f);
+    input.keys = {65};
+    app.Update();
+    const double a = Radians(110.0);
+    EXPECT_NEAR(app.cameraPosition[0], std::sin(a) * 0.5, 1e-6);
+    EXPECT_EQ(app.cameraPosition[1], 0.0f);
+    EXPECT_NEAR(app.cameraPosition[2], -std::cos(a) * 0.5, 1e-6);
+}
+
+TEST_F(FrameUpdateTest, TheFirstPointerEventOnlyRecordsWhereThePointerIs) {
+    KivaApp& app = GetApp();
+    input.pointerX = 300;
+    input.pointerY = 400;
+    app.OnPointer(10, 900, 900);
+    EXPECT_EQ(app.cameraPitch, -17.0f);
+    EXPECT_EQ(app.cameraYaw, 20.0f);
+    EXPECT_EQ(app.lastPointerX, 300);  // from the input, not the event
+    EXPECT_EQ(app.lastPointerY, 400);
+
+    // Half a degree per pixel from there: right turns right, down looks down.
+    input.pointerX = 310;
+    input.pointerY = 396;
+    app.OnPointer(10, 310, 396);
+    EXPECT_EQ(app.cameraYaw, 25.0f);
+    EXPECT_EQ(app.cameraPitch, -19.0f);
+    EXPECT_EQ(app.lastPointerX, 310);
+    EXPECT_EQ(app.lastPointerY, 396);
+}
+
+TEST_F(FrameUpdateTest, PointerKeepsYawInRangeAndClampsPitch) {
+    struct Case {
+        float pitch, yaw;
+        int dx, dy;
+        float expectedPitch, expectedYaw;
+    } cases[] = {
+        {0, 359.5f, 2, 0, 0, 0.5f},     {0, 0.0f, -1, 0, 0, 359.5f},   {0, 359.5f, 1, 0, 0, 0.0f},
+        {0, 20.0f, 1440, 0, 0, 20.0f},  {0, 20.0f, -1441, 0, 0, 19.5f}, {0, 20.0f, 1410, 0, 0, 5.0f},
+        {80, 0, 0, 30, 90, 0},          {-80, 0, 0, -30, -90, 0},       {0, 0, 0, 1000, 90, 0},
+        {89.5f, 0, 0, 1, 90, 0},        {10, 0, 0, -4, 8, 0},
+    };
+    KivaApp& app = GetApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw << " by " << c.dx << "," << c.dy);
+        app.cameraPitch = c.pitch;
+        app.cameraYaw = c.yaw;
+        app.lastPointerX = 1000;
+        app.lastPointerY = 1000;
+        input.pointerX = 1000 + c.dx;
+        input.pointerY = 1000 + c.dy;
+        app.OnPointer(10, 1000 + c.dx, 1000 + c.dy);
+        EXPECT_EQ(app.cameraPitch, c.expectedPitch);
+        EXPECT_EQ(app.cameraYaw, c.expectedYaw);
+        EXPECT_GE(app.cameraYaw, 0.0f);
+        EXPECT_LT(app.cameraYaw, 360.0f);
+    }
+}
+
+TEST_F(FrameUpdateTest, OnlyBothCoordinatesAtTheSentinelMeanNoPositionYet) {
+    KivaApp& app = GetApp();
+    app.lastPointerX = -200;
+    app.lastPointerY = 0;
+    input.pointerX = -190;
+    input.pointerY = 0;
+    app.OnPointer(10, -190, 0);
+    EXPECT_EQ(app.cameraYaw, 25.0f);
+}
+
+TEST_F(FrameUpdateTest, KeysAndKindsThatChangeNothing) {
+    KivaApp& app = GetApp();
+    app.fireworks.Add(new Firecracker);
+    app.flashLevel = 0.2f;
+    app.lastPointerX = 50;
+    app.lastPointerY = 60;
+    input.pointerX = 70;
+    input.pointerY = 80;
+    const View before = Snapshot();
+    for (int key : {81, 27, 87, 83, 16, 96, 106, 108, 110, 187, 189, 112}) app.OnKey(1, key);
+    for (int key : {80, 107, 109}) {
+        app.OnKey(0, key);
+        app.OnKey(2, key);
+        app.OnKey(3, key);
+    }
+    for (int kind : {0, 1, 2, 9, 11}) app.OnPointer(kind, 500, 500);
+    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_TRUE(debugger->lines.empty());
+}
+
+TEST_F(FrameUpdateTest, PPrintsTheCameraInFiveLinesOfSixDecimals) {
+    KivaApp& app = GetApp();
+    SetCamera(1.5f, -0.25f, 7.0f, -17.0f, 20.0f);
+    app.OnKey(1, 80);
+    ASSERT_EQ(debugger->lines.size(), 1u);
+    EXPECT_EQ(debugger->lines[0],
+              "print: px = 1.500000;\npy = -0.250000;\npz = 7.000000;\nrx = -17.000000;\nry = 20.000000;\n");
+}
+
+TEST_F(FrameUpdateTest, KeypadMinusRemovesTheFrontEntryOnlyWhenThereIsOne) {
+    KivaApp& app = GetApp();
+    app.OnKey(1, 109);
+    EXPECT_EQ(app.fireworks.count, 0);
+
+    Firecracker* first = new Firecracker;
+    Firecracker* second = new Firecracker;
+    app.fireworks.Add(first);
+    app.fireworks.Add(second);
+    app.OnKey(1, 109);
+    ASSERT_EQ(app.fireworks.count, 1);
+    EXPECT_EQ(app.fireworks.items[0].Get(), second);
+}
+
+TEST_F(FrameUpdateTest, KeypadPlusLaunchesOneMore) {
+    KivaApp& app = GetApp();
+    app.OnKey(1, 107);
+    EXPECT_EQ(app.fireworks.count, 1);
+    app.OnKey(1, 107);
+    EXPECT_EQ(app.fireworks.count, 2);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <cstring>
+#include "AppFakes.h"
+
+namespace {
+
+using KivaAppTest = FrameworkFakes;
+
+TEST(KivaAppStatics, TheGlobalIsTheFrameworksApplicationAndHoldsItself) {
+    EXPECT_EQ(Tarn::GetApplication(), static_cast<TarnApplication*>(&GetApp()));
+    EXPECT_GE(GetApp().GetRefCount(), 1);
+}
+
+TEST(KivaAppStatics, VendorInformationHasItsForm) {
+    KivaApp& app = GetApp();
+    EXPECT_STREQ(app.GetName().GetText(), "KivaApp");
+    const std::string company = app.GetCompanyName().GetText();
+    EXPECT_FALSE(company.empty());
+    EXPECT_EQ(company.find_first_of("\t\r\n"), std::string::npos);
+    const std::string authors = app.GetAuthors().GetText();
+    ASSERT_GT(authors.size(), 1u);
+    EXPECT_EQ(authors[0], '\t');
+    EXPECT_EQ(authors.find_first_of("\r\n"), std::string::npos);
+    const std::string contact = app.GetContact().GetText();
+    const size_t split = contact.find("\r\n");
+    ASSERT_NE(split, std::string::npos);
+    EXPECT_EQ(contact.rfind("\tTel: ", 0), 0u);
+    EXPECT_EQ(contact.compare(split + 2, 8, "\tEmail: "), 0);
+    EXPECT_GT(split, std::strlen("\tTel: "));
+    EXPECT_GT(contact.size(), split + 2 + std::strlen("\tEmail: "));
+    EXPECT_EQ(contact.find("\r\n", split + 2), std::string::npos);
+}
+
+TEST(ScreenSaverSwitch, OnlyTheWholeSwitchInEitherCase) {
+    struct Case {
+        const char* text;
+        bool starts;
+    } cases[] = {
+        {"/s", true},    {"/S", true},     {"/s ", false}, {"/s x", false}, {" /s", false},
+        {"/c", false},   {"", false},      {"/p 123", false}, {"/", false}, {"s", false},
+        {"/ss", false},  {nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsScreenSaverSwitch(c.text), c.starts) << (c.text ? c.text : "(null)");
+}
+
+TEST_F(KivaAppTest, InitialiseDeclinesSilentlyWithoutTheSwitchOrWithAWindowShowing) {
+    struct Case {
+        const char* text;
+        bool windowShowing;
+        bool starts;
+    } cases[] = {
+        {"/s", false, true},     {"/S", false, true},     {"/s ", false, false}, {"/s x", false, false},
+        {"/c", false, false},    {"", false, false},      {"/p 123", false, false},
+        {"/s", true, false},
+    };
+    KivaApp& app = GetApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "' window " + (c.windowShowing ? "showing" : "absent"));
+        log.clear();
+        debugger->lines.clear();
+        system.windowFound = c.windowShowing;
+        Tarn::SetCommandLine(c.text);
+        app.cameraYaw = 123.0f;
+        EXPECT_FALSE(app.Initialise());  // the fake window is never made
+        const bool created = !log.empty() && log.back() == "create Kiva Application";
+        EXPECT_EQ(created, c.starts);
+        if (!c.starts) {
+            EXPECT_TRUE(debugger->lines.empty());
+            EXPECT_EQ(app.cameraYaw, 123.0f);  // nothing changed
+            EXPECT_EQ(app.fireworks.count, 0);
+        }
+        app.Shutdown();
+    }
+}
+
+TEST_F(KivaAppTest, InitialiseSetsTheStartViewAndLaunchesThreeEvenWhenTheWindowFails) {
+    KivaApp& app = GetApp();
+    Tarn::SetCommandLine("/s");
+    app.cameraPosition[0] = 1.0f;
+    app.flashLevel = 0.3f;
+    app.lastPointerX = 5;
+    app.skyTexture = 9;
+    EXPECT_FALSE(app.Initialise());
+    EXPECT_EQ(app.fieldOfView, 60.0);
+    EXPECT_EQ(app.cameraPitch, -17.0f);
+    EXPECT_EQ(app.cameraYaw, 20.0f);
+    EXPECT_EQ(app.cameraPosition[0], -3.0f);
+    EXPECT_EQ(app.cameraPosition[1], -0.8f);
+    EXPECT_EQ(app.cameraPosition[2], 7.0f);
+    EXPECT_EQ(app.lastPointerX, -200);
+    EXPECT_EQ(app.lastPointerY, -200);
+    EXPECT_EQ(app.flashLevel, 0.0f);
+    EXPECT_EQ(app.skyTexture, 0u);
+    EXPECT_EQ(app.fireworks.count, 3);
+    EXPECT_EQ(log, (CallLog{"find Kiva Application", "input listener", "window listener", "create Kiva Application"}));
+    EXPECT_EQ(debugger->lines, (std::vector<std::string>{"print: Creating window...\n", "error: Unable to create window\n"}));
+}
+
+TEST_F(KivaAppTest, InitialiseShowsTheWindowAndHidesTheCursorWhenTheWindowIsMade) {
+    KivaApp& app = GetApp();
+    Tarn::SetCommandLine("/s");
+    window.createSucceeds = true;
+    const int before = app.GetRefCount();
+    EXPECT_TRUE(app.Initialise());
+    EXPECT_EQ(log, (CallLog{"find Kiva Application", "input listener", "window listener", "create Kiva Application",
+                            "show", "activate", "cursor off"}));
+    ASSERT_FALSE(debugger->lines.empty());
+    EXPECT_EQ(debugger->lines.front(), "print: Creating window...\n");
+    EXPECT_EQ(debugger->lines.back(), "print: Window is displayed.\n");
+    // The two listeners are the application itself, each a reference of its own.
+    ASSERT_EQ(input.listeners.size(), 1u);
+    ASSERT_EQ(window.listeners.size(), 1u);
+    EXPECT_EQ(input.listeners[0].Get(), static_cast<InputListener*>(&app));
+    EXPECT_EQ(window.listeners[0].Get(), static_cast<WindowListener*>(&app));
+    EXPECT_EQ(app.GetRefCount(), before + 2);
+}
+
+// A playback the list alone holds, to see that Shutdown lets it go.
+class Watched : public PlayingSound {
+public:
+    explicit Watched(bool* gone) : PlayingSound(nullptr, 0), destroyed(gone) {}
+    ~Watched() override { *destroyed = true; }
+    bool* destroyed;
+};
+
+class WatchedModel : public ZR3DObject {
+public:
+    explicit WatchedModel(bool* gone) : destroyed(gone) {}
+    ~WatchedModel() override { *destroyed = true; }
+    bool Load(Pointer<ZRFile>, const String&) override { return true; }
+    void Draw() override {}
+    void SetParameter(float) override {}
+    bool* destroyed;
+};
+
+TEST_F(KivaAppTest, ShutdownEmptiesBothListsReleasesTheModelAndClosesAudio) {
+    KivaApp& app = GetApp();
+    Tarn::SetCommandLine("/s");
+    app.Initialise();
+    bool soundGone = false;
+    app.sounds.Add(new Watched(&soundGone));
+    app.fireworks.Add(new Firecracker);
+    bool modelGone = false;
+    app.model = new WatchedModel(&modelGone);
+    app.audioClosing = false;
+    app.Shutdown();
+    EXPECT_EQ(app.fireworks.count, 0);
+    EXPECT_EQ(app.fireworks.items, nullptr);
+    EXPECT_EQ(app.sounds.count, 0);
+    EXPECT_TRUE(soundGone);
+    EXPECT_TRUE(app.model.IsNull());
+    EXPECT_TRUE(modelGone);
+    EXPECT_TRUE(app.audioClosing);
+    app.Shutdown();  // a second time finds nothing to do
+    EXPECT_EQ(app.fireworks.count, 0);
+}
+
+}  // namespace
