@@ -90,6 +90,8 @@ void KivaApp::StartAudio() {
     {
         std::lock_guard<std::mutex> lock(soundLock);
         audioClosing = false;
+        // With no device open, no buffer of an earlier stream is out.
+        if (waveOut == nullptr) ReleaseAll();
     }
     WaveOutDriver* driver = Tarn::GetWaveOut();
     WaveOutDevice* device = nullptr;

@@ -1,0 +1,58 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "app/KivaApp.h"
+#include "audio/WaveOutput.h"
+
+// Keeps every PrintError line, from any thread.
+class RecordingDebugger : public Debugger {
+public:
+    void Print(const char*, ...) override {}
+    void PrintError(const char* format, ...) override {
+        char line[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        std::lock_guard<std::mutex> guard(lock);
+        errors.push_back(line);
+    }
+    std::vector<std::string> Errors() {
+        std::lock_guard<std::mutex> guard(lock);
+        return errors;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> errors;
+};
+
+// The application's audio state emptied around each test, errors recorded.
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorder = Pointer<RecordingDebugger>(new RecordingDebugger);
+        Tarn::SetDebugger(recorder);
+        ResetApp();
+    }
+    void TearDown() override {
+        ResetApp();
+        Tarn::SetWaveOut(nullptr);
+        Tarn::SetDebugger(nullptr);
+    }
+    static void ResetApp() {
+        KivaApp& app = GetApp();
+        std::lock_guard<std::mutex> guard(app.soundLock);
+        app.sounds.Clear();
+        app.waveOut = nullptr;
+        app.audioClosing = false;
+        app.returnedBuffers = 0;
+    }
+    std::vector<std::string> Errors() { return recorder->Errors(); }
+
+    Pointer<RecordingDebugger> recorder;
+};

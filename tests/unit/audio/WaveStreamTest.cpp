@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <set>
+#include <sstream>
+#include "AudioFixture.h"
+
+namespace {
+
+const char* const kOpenFailed = "*** waveOutOpen failed!\n";
+const char* const kPrepareFailed = "*** waveOutPrepareHeader failed!\n";
+const char* const kWriteFailed = "*** waveOutWrite failed!\n";
+const char* const kCallbackWriteFailed = "waveOutWrite in callback failed!\n";
+const char* const kUnprepareFailed = "waveOutUnprepareHeader failed!\n";
+
+// A device that plays nothing: it logs each call as a token ("P1" is the
+// preparation of the second buffer), fails the calls it is told to by their
+// number among calls of that kind, and returns written buffers in order
+// when the test says so.
+class ScriptedWaveOut : public WaveOutDriver {
+public:
+    bool openFails = false;
+    std::set<int> failPrepare, failWrite, failUnprepare;
+
+    std::vector<std::string> calls;
+    std::deque<WaveHeader*> queued;
+    WaveFormat format{};
+    bool silentWrites = true;  // every buffer written was 882 bytes of 128
+
+    bool Open(WaveOutDevice** device, const WaveFormat& f, WaveOutCallback cb, uintptr_t) override {
+        calls.push_back("Open");
+        if (openFails) return false;
+        format = f;
+        callback = cb;
+        *device = Handle();
+        return true;
+    }
+    bool PrepareHeader(WaveOutDevice* device, WaveHeader* header) override {
+        ordinals[header] = prepares;  // each buffer is prepared once; addresses are reused
+        return Call("P", device, header, failPrepare, prepares);
+    }
+    bool Write(WaveOutDevice* device, WaveHeader* header) override {
+        silentWrites = silentWrites && header->dwBufferLength == 882 &&
+                       std::all_of(header->lpData, header->lpData + 882, [](unsigned char b) { return b == 128; });
+        if (!Call("W", device, header, failWrite, writes)) return false;
+        queued.push_back(header);
+        return true;
+    }
+    bool UnprepareHeader(WaveOutDevice* device, WaveHeader* header) override {
+        return Call("U", device, header, failUnprepare, unprepares);
+    }
+    bool Close(WaveOutDevice* device) override {
+        calls.push_back(device == Handle() ? "C" : "C?");
+        queued.clear();
+        return true;
+    }
+
+    // Hands back the oldest written buffer, as the device's worker would.
+    void Complete() {
+        ASSERT_FALSE(queued.empty());
+        WaveHeader* header = queued.front();
+        queued.pop_front();
+        callback(Handle(), kWaveOutDone, 0, reinterpret_cast<uintptr_t>(header), 0);
+    }
+    void Send(unsigned message) { callback(Handle(), message, 0, 0, 0); }
+
+    std::string Log() const {
+        std::ostringstream out;
+        for (size_t i = 0; i < calls.size(); ++i) out << (i ? " " : "") << calls[i];
+        return out.str();
+    }
+
+private:
+    WaveOutDevice* Handle() { return reinterpret_cast<WaveOutDevice*>(&token); }
+    bool Call(const char* kind, WaveOutDevice* device, WaveHeader* header, const std::set<int>& failing,
+              int& counter) {
+        calls.push_back(kind + std::to_string(ordinals.at(header)) + (device == Handle() ? "" : "?"));
+        return failing.count(counter++) == 0;
+    }
+
+    char token = 0;
+    WaveOutCallback callback = nullptr;
+    std::map<WaveHeader*, int> ordinals;
+    int prepares = 0, writes = 0, unprepares = 0;
+};
+
+struct StreamCase {
+    const char* name;
+    bool openFails;
+    std::set<int> failPrepare, failWrite, failUnprepare;
+    int completionsWhileStreaming;
+    int completionsWhileClosing;
+    const char* calls;
+    std::vector<std::string> errors;
+    bool closedAtEnd;
+    int returned;
+};
+
+const StreamCase kCases[] = {
+    {"Healthy", false, {}, {}, {}, 3, 3,
+     "Open P0 W0 P1 W1 P2 W2 W0 W1 W2 U0 U1 U2 C", {}, true, 3},
+    {"OpenFails", true, {}, {}, {}, 0, 0, "Open", {kOpenFailed}, true, 0},
+    // The other two still start; the two that circulate close the device.
+    {"PrepareFailsOnOneBuffer", false, {1}, {}, {}, 2, 2,
+     "Open P0 W0 P1 P2 W2 W0 W2 U0 U2 C", {kPrepareFailed}, true, 2},
+    {"PrepareFailsOnEveryBuffer", false, {0, 1, 2}, {}, {}, 0, 0,
+     "Open P0 P1 P2 C", {kPrepareFailed, kPrepareFailed, kPrepareFailed}, true, 0},
+    // No third buffer is tried once the device is closed.
+    {"WriteFailsAtStartUp", false, {}, {1}, {}, 0, 0,
+     "Open P0 W0 P1 W1 U1 C", {kWriteFailed}, true, 0},
+    // The first rewrite fails: that buffer is dropped, the others go round.
+    {"WriteFailsInCompletion", false, {}, {3}, {}, 5, 2,
+     "Open P0 W0 P1 W1 P2 W2 W0 U0 W1 W2 W1 W2 U1 U2 C", {kCallbackWriteFailed}, true, 2},
+    {"UnprepareFailsWhileClosing", false, {}, {}, {1}, 0, 3,
+     "Open P0 W0 P1 W1 P2 W2 U0 U1 U2 C", {kUnprepareFailed}, true, 3},
+};
+
+class WaveStreamTest : public AudioTest, public ::testing::WithParamInterface<StreamCase> {};
+
+TEST_P(WaveStreamTest, RunsTheBufferStateMachine) {
+    const StreamCase& c = GetParam();
+    ScriptedWaveOut device;
+    device.openFails = c.openFails;
+    device.failPrepare = c.failPrepare;
+    device.failWrite = c.failWrite;
+    device.failUnprepare = c.failUnprepare;
+    Tarn::SetWaveOut(&device);
+    KivaApp& app = GetApp();
+
+    app.StartAudio();
+    for (int i = 0; i < c.completionsWhileStreaming; ++i) device.Complete();
+    app.StopAudio();
+    for (int i = 0; i < c.completionsWhileClosing; ++i) {
+        EXPECT_NE(app.waveOut, nullptr) << "closed before the last buffer came back";
+        device.Complete();
+    }
+
+    EXPECT_EQ(device.Log(), c.calls);
+    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(app.waveOut == nullptr, c.closedAtEnd);
+    EXPECT_EQ(app.returnedBuffers, c.returned);
+    EXPECT_EQ(CountAudioBuffers(), 0) << "buffers left allocated";
+    EXPECT_TRUE(device.silentWrites) << "with nothing playing every block is silence";
+    EXPECT_TRUE(device.queued.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stream, WaveStreamTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<StreamCase>& row) { return row.param.name; });
+
+TEST_F(AudioTest, StreamOpensEightBitMonoAt11025AndMixesEachReturnedBuffer) {
+    ScriptedWaveOut device;
+    Tarn::SetWaveOut(&device);
+    KivaApp& app = GetApp();
+    app.StartAudio();
+    EXPECT_EQ(device.format.wFormatTag, kWaveFormatPcm);
+    EXPECT_EQ(device.format.nChannels, 1);
+    EXPECT_EQ(device.format.nSamplesPerSec, 11025u);
+    EXPECT_EQ(device.format.nAvgBytesPerSec, 11025u);
+    EXPECT_EQ(device.format.nBlockAlign, 1);
+    EXPECT_EQ(device.format.wBitsPerSample, 8);
+    EXPECT_EQ(device.format.cbSize, 0);
+
+    // Only the done notice moves a buffer.
+    device.Send(kWaveOutOpen);
+    device.Send(kWaveOutClose);
+    EXPECT_EQ(device.queued.size(), 3u);
+
+    std::vector<uint8_t> bytes(1000, 255);
+    app.sounds.Add(Pointer<PlayingSound>(new PlayingSound(bytes.data(), 1000)));
+    WaveHeader* first = device.queued.front();
+    device.Complete();
+    ASSERT_EQ(device.queued.back(), first);  // the same header goes round again
+    EXPECT_EQ(first->lpData[0], 191);
+    EXPECT_EQ(first->lpData[881], 191);
+    device.Complete();
+    EXPECT_EQ(device.queued.back()->lpData[117], 191);
+    EXPECT_EQ(device.queued.back()->lpData[118], 128);
+    EXPECT_EQ(app.sounds.count, 0);
+
+    app.StopAudio();
+    for (int i = 0; i < 3; ++i) device.Complete();
+    EXPECT_EQ(app.waveOut, nullptr);
+    EXPECT_TRUE(app.WaitForAudioClosed(0));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(AudioTest, StoppingWithoutADeviceChangesOnlyTheFlags) {
+    KivaApp& app = GetApp();
+    app.returnedBuffers = 2;
+    app.StopAudio();
+    EXPECT_TRUE(app.audioClosing);
+    EXPECT_EQ(app.returnedBuffers, 0);
+    EXPECT_TRUE(app.WaitForAudioClosed(0));
+    EXPECT_TRUE(Errors().empty());
+}
+
+}  // namespace
