@@ -203,48 +203,60 @@ Image MakeFloor()
 Image MakeWall()
 {
     constexpr int Size = 128;
-    constexpr int Courses = 4;
-    constexpr int CourseHeight = Size / Courses;
-    constexpr double Mortar = 1.6;  // half the joint's width, pixels
-    // Block widths per course, each course a full turn of 128 pixels, and
-    // where the course starts, so the joints stagger.
-    const std::vector<std::vector<int>> widths = {{44, 40, 44}, {36, 48, 44}, {48, 40, 40}, {40, 46, 42}};
-    const int offsets[Courses] = {0, 22, 9, 31};
+    constexpr double Mortar = 1.7;  // half the joint's width, pixels
+    constexpr double Corner = 4.0;  // rounding of each stone's corners
+    // Courses of unequal height and stones of unequal length, each course a
+    // full turn of the picture, so the wall repeats without a seam.
+    const int courseHeights[] = {42, 40, 46};
+    const std::vector<std::vector<int>> lengths = {{58, 36, 34}, {46, 44, 38}, {40, 52, 36}};
+    const int offsets[] = {0, 27, 11};
     Random random(0x3A11ull);
-    std::vector<std::vector<Colour>> blockColours(Courses);
-    for (int course = 0; course < Courses; ++course)
-        for (std::size_t b = 0; b < widths[course].size(); ++b) {
-            const float light = float(random.Range(0.78, 1.12)), warm = float(random.Range(-0.04, 0.05));
-            blockColours[course].push_back({(0.44f + warm) * light, (0.29f + warm * 0.4f) * light, 0.17f * light});
+    struct Stone {
+        Colour colour;
+        double tiltX, tiltY;  // uneven faces catch the light differently
+    };
+    std::vector<std::vector<Stone>> stones(std::size(courseHeights));
+    for (std::size_t course = 0; course < stones.size(); ++course)
+        for (std::size_t s = 0; s < lengths[course].size(); ++s) {
+            const float light = float(random.Range(0.78, 1.10)), warm = float(random.Range(-0.05, 0.05));
+            stones[course].push_back({{(0.43f + warm) * light, (0.29f + warm * 0.3f) * light, (0.18f - warm * 0.3f) * light},
+                                      random.Range(-0.12, 0.12), random.Range(-0.12, 0.12)});
         }
     Image image(Size, Size, 24);
     for (int y = 0; y < Size; ++y)
         for (int x = 0; x < Size; ++x) {
-            const int course = y / CourseHeight;
-            const double inY = y + 0.5 - course * CourseHeight;
-            double start = offsets[course];
-            const double px = x + 0.5;
-            // Which block of the course this pixel lies in, with wrap-around.
-            double along = std::fmod(px - start + Size, Size);
-            std::size_t block = 0;
-            while (along >= widths[course][block]) {
-                along -= widths[course][block];
-                ++block;
-            }
-            const double toEdge = std::min({along, widths[course][block] - along, inY, CourseHeight - inY});
+            std::size_t course = 0;
+            double courseTop = 0;
+            while (y >= courseTop + courseHeights[course])
+                courseTop += courseHeights[course++];
+            const double height = courseHeights[course];
+            const double inY = y + 0.5 - courseTop;
+            // Which stone of the course this pixel lies in, with wrap-around.
+            double along = std::fmod(x + 0.5 - offsets[course] + Size, Size);
+            std::size_t index = 0;
+            while (along >= lengths[course][index])
+                along -= lengths[course][index++];
+            const double length = lengths[course][index];
+            // Distance inside the stone's rounded outline.
+            const double qx = std::abs(along - length / 2) - (length / 2 - Corner);
+            const double qy = std::abs(inY - height / 2) - (height / 2 - Corner);
+            const double outside = std::min(std::max(qx, qy), 0.0) + std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+            const double toEdge = Corner - outside;
             const double grain = PeriodicFractal(x, y, Size, 8, 4, 21u);
+            const double mottle = PeriodicFractal(x, y, Size, 4, 3, 24u);
             const double pits = PeriodicFractal(x, y, Size, 32, 2, 22u);
-            const Colour mortar{float(0.30 + 0.10 * grain), float(0.28 + 0.09 * grain), float(0.25 + 0.08 * grain)};
-            Colour stone = blockColours[course][block];
-            // Chipped, rounded edges and a little light from above.
-            const float bevel = 0.72f + 0.28f * Smooth(float((toEdge - Mortar) / 4.0));
-            const float top = inY < Mortar + 4 ? 1.06f : (CourseHeight - inY < Mortar + 4 ? 0.90f : 1.0f);
-            const float texture = float(0.80 + 0.40 * grain - 0.22 * Smooth(float((pits - 0.62) / 0.16)));
+            const Colour mortar{float(0.28 + 0.10 * grain), float(0.26 + 0.09 * grain), float(0.23 + 0.08 * grain)};
+            const Stone& stone = stones[course][index];
+            const double tilt = 1.0 + stone.tiltX * (along / length - 0.5) * 2 + stone.tiltY * (inY / height - 0.5) * 2;
+            // Worn, rounded edges; light from above.
+            const float bevel = 0.70f + 0.30f * Smooth(float((toEdge - Mortar) / 5.0));
+            const float top = inY < Mortar + 5 ? 1.05f : (height - inY < Mortar + 5 ? 0.88f : 1.0f);
+            const float texture = float((0.80 + 0.36 * grain + 0.22 * (mottle - 0.5)) * tilt -
+                                        0.20 * Smooth(float((pits - 0.62) / 0.16)));
             const float shade = bevel * top * texture;
-            stone = {stone.r * shade, stone.g * shade, stone.b * shade};
-            const double ragged = Mortar + 0.9 * (PeriodicFractal(x, y, Size, 16, 2, 23u) - 0.5);
-            const float cover = Smooth(float(toEdge - ragged + 0.5));
-            image.At(x, y) = Mix(mortar, stone, cover);
+            const Colour face{stone.colour.r * shade, stone.colour.g * shade, stone.colour.b * shade};
+            const double ragged = Mortar + 1.0 * (PeriodicFractal(x, y, Size, 16, 2, 23u) - 0.5);
+            image.At(x, y) = Mix(mortar, face, Smooth(float(toEdge - ragged + 0.5)));
         }
     return image;
 }

@@ -99,12 +99,16 @@ TEST(GeneratedArchive, ImagesHaveTheAcceptedHeaderAndTheFooter)
 }
 
 // Mean difference of the colours across a pair of pixel lines.
-double LineDifference(const Picture& a, int ax, int ay, const Picture& b, int bx, int by, int dx, int dy, int count)
+struct Line {
+    int x, y, dx, dy;  // start and step
+};
+double LineDifference(const Picture& a, Line la, const Picture& b, Line lb, int count)
 {
     double sum = 0;
     for (int i = 0; i < count; ++i)
         for (int c = 0; c < 3; ++c)
-            sum += std::abs(int(a.At(ax + i * dx, ay + i * dy)[c]) - int(b.At(bx + i * dx, by + i * dy)[c]));
+            sum += std::abs(int(a.At(la.x + i * la.dx, la.y + i * la.dy)[c]) -
+                            int(b.At(lb.x + i * lb.dx, lb.y + i * lb.dy)[c]));
     return sum / count;
 }
 
@@ -116,27 +120,44 @@ TEST(GeneratedArchive, RepeatedAndNeighbouringPicturesJoinWithoutASeam)
     struct Joint {
         const char* left;
         const char* right;  // its first column meets the left one's last
+        int rows;           // from the bottom: where a step would show
     };
     // Going round the sky box seen from inside, each face's right edge meets
     // the next one's left edge.
-    const Joint joints[] = {{"front.tga", "right.tga"}, {"right.tga", "back.tga"}, {"back.tga", "left.tga"},
-                            {"left.tga", "front.tga"}, {"floor.tga", "floor.tga"}, {"wall.tga", "wall.tga"}};
+    const Joint joints[] = {{"front.tga", "right.tga", 96}, {"right.tga", "back.tga", 96},
+                            {"back.tga", "left.tga", 96},   {"left.tga", "front.tga", 96},
+                            {"floor.tga", "floor.tga", 256}, {"wall.tga", "wall.tga", 128}};
     for (const Joint& joint : joints) {
         SCOPED_TRACE(std::string(joint.left) + " | " + joint.right);
         const Bytes leftBytes = ReadMember(joint.left), rightBytes = ReadMember(joint.right);
         const Picture left = Decode(leftBytes), right = Decode(rightBytes);
-        const int w = left.width, h = left.height;
-        const double across = LineDifference(left, w - 1, 0, right, 0, 0, 0, 1, h);
-        const double inside = LineDifference(left, w / 2 - 1, 0, left, w / 2, 0, 0, 1, h);
+        const int w = left.width, h = joint.rows;
+        const double across = LineDifference(left, {w - 1, 0, 0, 1}, right, {0, 0, 0, 1}, h);
+        const double inside = LineDifference(left, {w / 2 - 1, 0, 0, 1}, left, {w / 2, 0, 0, 1}, h);
         EXPECT_LE(across, inside * 1.5 + 1.0);
     }
     for (const char* name : {"floor.tga", "wall.tga"}) {
         SCOPED_TRACE(name);
         const Bytes bytes = ReadMember(name);
         const Picture p = Decode(bytes);
-        const double across = LineDifference(p, 0, p.height - 1, p, 0, 0, 1, 0, p.width);
-        const double inside = LineDifference(p, 0, p.height / 2 - 1, p, 0, p.height / 2, 1, 0, p.width);
+        const double across = LineDifference(p, {0, p.height - 1, 1, 0}, p, {0, 0, 1, 0}, p.width);
+        const double inside = LineDifference(p, {0, p.height / 2 - 1, 1, 0}, p, {0, p.height / 2, 1, 0}, p.width);
         EXPECT_LE(across, inside * 1.5 + 1.0);
+    }
+    // The top row of each side meets an edge of the sky, running the same way
+    // or the opposite way across the box.
+    const Bytes skyBytes = ReadMember("sky.tga");
+    const Picture sky = Decode(skyBytes);
+    const int n = sky.width - 1;
+    const std::pair<const char*, Line> tops[] = {{"front.tga", {0, 0, 1, 0}},
+                                                 {"right.tga", {n, 0, 0, 1}},
+                                                 {"back.tga", {n, n, -1, 0}},
+                                                 {"left.tga", {0, n, 0, -1}}};
+    for (const auto& [name, skyEdge] : tops) {
+        SCOPED_TRACE(std::string(name) + " | sky.tga");
+        const Bytes bytes = ReadMember(name);
+        const Picture side = Decode(bytes);
+        EXPECT_LE(LineDifference(side, {0, side.height - 1, 1, 0}, sky, skyEdge, side.width), 3.0);
     }
 }
 
