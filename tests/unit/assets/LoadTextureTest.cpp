@@ -1,0 +1,109 @@
+// The reader's refusals: each happens before any GL call, so no context is needed.
+#include <gtest/gtest.h>
+#include <string>
+#include "AssetFixtures.h"
+#include "assets/LoadTexture.h"
+
+using namespace fixtures;
+
+namespace {
+
+Bytes WithByte(Bytes b, size_t at, unsigned char value) {
+    b[at] = value;
+    return b;
+}
+
+Bytes Prefix(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); }
+
+struct Refusal {
+    const char* label;
+    Bytes file;
+    const char* line;  // the one line written, or nullptr for none
+};
+
+TEST(LoadTexture, RefusesWithItsLineAndDropsTheFile) {
+    const Bytes good = Tga(2, 2, 24);
+    const Bytes header = TgaHeader(2, 2, 24);
+    const Refusal cases[] = {
+        {"empty", {}, "Unable to read TGA header: img.tga\n"},
+        {"11 bytes", Prefix(good, 11), "Unable to read TGA header: img.tga\n"},
+        {"12 bytes", Prefix(good, 12), "Unable to read image header: img.tga\n"},
+        {"17 bytes", Prefix(good, 17), "Unable to read image header: img.tga\n"},
+        {"image ID of 1 byte", WithByte(good, 0, 1), "Invalid file type: img.tga\n"},
+        {"image ID of 255 bytes", WithByte(good, 0, 255), "Invalid file type: img.tga\n"},
+        {"colour-mapped", WithByte(WithByte(good, 1, 1), 2, 1), "Invalid file type: img.tga\n"},
+        {"colour map flag only", WithByte(good, 1, 1), "Invalid file type: img.tga\n"},
+        {"RLE true-colour (type 10)", WithByte(good, 2, 10), "Invalid file type: img.tga\n"},
+        {"grey-scale (type 3)", WithByte(good, 2, 3), "Invalid file type: img.tga\n"},
+        {"colour-map length", WithByte(good, 5, 1), "Invalid file type: img.tga\n"},
+        {"colour-map entry size", WithByte(good, 7, 24), "Invalid file type: img.tga\n"},
+        {"x origin", WithByte(good, 8, 1), "Invalid file type: img.tga\n"},
+        {"y origin", WithByte(good, 11, 1), "Invalid file type: img.tga\n"},
+        {"16-bit", Tga(2, 2, 16), nullptr},
+        {"8-bit", WithByte(good, 16, 8), nullptr},
+        {"no pixels", header, nullptr},
+        {"pixels one byte short", Prefix(good, 18 + 11), nullptr},
+        {"32-bit pixels one byte short", Prefix(Tga(1, 1, 32), 18 + 3), nullptr},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        Pointer<CountingFile> file(new CountingFile(c.file));
+        EXPECT_EQ(LoadTexture(file, "img.tga"), 0u);
+        EXPECT_EQ(file->GetRefCount(), 1);  // the reader's own reference is gone
+        EXPECT_EQ(file->opens, 1);
+        EXPECT_EQ(file->lastMode, "rb");
+        EXPECT_EQ(file->closes, 0);  // only the path that succeeds closes
+        if (c.line) {
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{c.line});
+        } else {
+            EXPECT_TRUE(log.All().empty());
+        }
+    }
+}
+
+TEST(LoadTexture, ReadsItsHeaderInTwoParts) {
+    LogCapture log;
+    Pointer<CountingFile> file(new CountingFile(Tga(2, 2, 16)));
+    LoadTexture(file, "img.tga");
+    using Read = std::pair<size_t, size_t>;
+    EXPECT_EQ(file->reads, (std::vector<Read>{{1, 12}, {1, 6}}));
+}
+
+TEST(LoadTexture, MissingFileNamesTheFile) {
+    struct Case {
+        const char* label;
+        Pointer<ZRFile> file;
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"archive without the member", NoFile(), "help.tga", "Unable to open file: help.tga\n"},
+        {"no file object: read from disk", Pointer<ZRFile>(), "/nonexistent/kiva/sky.tga",
+         "Unable to open file: /nonexistent/kiva/sky.tga\n"},
+        {"a name with conversions in it", NoFile(), "100%s%n%d.tga", "Unable to open file: 100%s%n%d.tga\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        EXPECT_EQ(LoadTexture(c.file, c.name), 0u);
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{c.line});
+    }
+}
+
+TEST(LoadTexture, APercentInANameOfARefusedFileStaysText) {
+    LogCapture log;
+    EXPECT_EQ(LoadTexture(FileOf(WithByte(Tga(2, 2, 24), 2, 10)), "50%n.tga"), 0u);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Invalid file type: 50%n.tga\n"});
+}
+
+TEST(LoadTexture, AnImageTooLargeForItsDataIsRefusedQuietly) {
+    LogCapture log;
+    // 65535 x 65535 x 4 bytes declared, 100 present: the size needs 64 bits.
+    Bytes file = TgaHeader(65535, 65535, 32);
+    file.resize(file.size() + 100, 7);
+    EXPECT_EQ(LoadTexture(FileOf(file), "huge.tga"), 0u);
+    EXPECT_TRUE(log.All().empty());
+}
+
+}  // namespace
