@@ -5,10 +5,7 @@ if(WIN32 OR CMAKE_CROSSCOMPILING OR NOT TARGET art)
     return()
 endif()
 
-set(KIVA_ARCHIVE_PATH ${KIVA_ART_DIR}/data.zrmf)
-set(embedSource ${CMAKE_BINARY_DIR}/art/EmbedArchive.S)
-configure_file(${CMAKE_SOURCE_DIR}/art/EmbedArchive.S.in ${embedSource} @ONLY)
-target_sources(kiva PRIVATE ${embedSource} ${CMAKE_SOURCE_DIR}/art/EmbedArchive.cpp)
+target_sources(kiva PRIVATE ${KIVA_EMBED_SOURCE} ${CMAKE_SOURCE_DIR}/art/EmbedArchive.cpp)
 # Re-assemble whenever the archive changes.
-set_source_files_properties(${embedSource} PROPERTIES OBJECT_DEPENDS ${KIVA_ARCHIVE_PATH})
+set_source_files_properties(${KIVA_EMBED_SOURCE} PROPERTIES OBJECT_DEPENDS ${KIVA_ART_DIR}/data.zrmf)
 add_dependencies(kiva art)
