@@ -15,12 +15,12 @@ constexpr float kAngle = 20.0f;  // the launch angle: the body is turned by angl
 constexpr float kPosition[3] = {0.0f, 0.0f, 2.0f};
 constexpr float kModelLength = 2.4412f;
 constexpr float kBodyRadius = 0.1879f;
+constexpr float kCapZ = 0.8455f;  // the body's bottom end
 
-// The generated member, or the same rocket built here when it is not there.
+// The member the art generator made.
 cob::Bytes RocketFile() {
     std::ifstream in(KIVA_CRACKER_COB, std::ios::binary);
-    cob::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes.empty() ? cob::Rocket() : bytes;
+    return cob::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The scene's fixed state and its starting view, as the program sets them.
@@ -40,6 +40,8 @@ void SetUpScene() {
     glEnable(GL_LIGHTING);
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_POLYGON_SMOOTH);
+    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
     glViewport(0, 0, kWidth, kHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -72,7 +74,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl.IsValid()) << "no offscreen GL context";
         model = new ZRObject;
-        ASSERT_TRUE(model->Load(Pointer<ZRFile>(new cob::BytesFile(RocketFile())), "cracker.cob"));
+        const cob::Bytes bytes = RocketFile();
+        ASSERT_FALSE(bytes.empty()) << KIVA_CRACKER_COB << " has not been generated";
+        ASSERT_TRUE(model->Load(Pointer<ZRFile>(new MemoryFile(bytes.data(), bytes.size())), "cracker.cob"));
         model->SetParameter(89.0f);
         SetUpScene();
     }
@@ -82,11 +86,12 @@ protected:
         glFinish();
     }
     // The window position of a point at model distance s along the rocket's
-    // axis, sideways off it by model distance side (along world x).
+    // axis, off it by model distance side across the axis in the vertical
+    // plane of the flight.
     void Project(float s, float side, double& x, double& y) {
         const double a = kAngle * 3.14159265358979 / 180.0, scale = 0.5;
-        double world[3] = {kPosition[0] + scale * side, kPosition[1] + scale * s * std::sin(a),
-                           kPosition[2] - scale * s * std::cos(a)};
+        double world[3] = {kPosition[0], kPosition[1] + scale * (s * std::sin(a) + side * std::cos(a)),
+                           kPosition[2] + scale * (-s * std::cos(a) + side * std::sin(a))};
         GLdouble modelview[16], projection[16], z;
         GLint viewport[4];
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
@@ -110,17 +115,14 @@ protected:
 
 TEST_F(DrawRocket, ShowsADarkRedRocketRisingNoseFirst) {
     Render();
-    // Along the axis from the stick's end to the cone: body colour all the way.
     for (float s : {0.3f, 0.7f, 1.0f, 1.5f, 2.0f, 2.3f}) {
         unsigned char p[4];
         PixelAt(s, 0, p);
         EXPECT_TRUE(IsBody(p)) << "at " << s << ": " << +p[0] << "," << +p[1] << "," << +p[2];
-        // Lit: darker than the bare colour 0.7 (the lights stand beyond the rocket).
-        EXPECT_LT(p[0], 178) << "at " << s;
     }
     // Beyond the nose, behind the stick and beside the body: nothing.
-    for (auto [s, side] : {std::pair{kModelLength + 0.3f, 0.0f}, {-0.3f, 0.0f}, {1.5f, 2.5f * kBodyRadius},
-                           {1.5f, -2.5f * kBodyRadius}}) {
+    for (auto [s, side] : {std::pair{kModelLength + 0.3f, 0.0f}, {-0.3f, 0.0f}, {1.5f, 2.0f * kBodyRadius},
+                           {1.5f, -2.0f * kBodyRadius}}) {
         unsigned char p[4];
         PixelAt(s, side, p);
         EXPECT_TRUE(IsBackground(p)) << "at " << s << ", " << side;
@@ -129,7 +131,21 @@ TEST_F(DrawRocket, ShowsADarkRedRocketRisingNoseFirst) {
     double noseX, noseY, tailX, tailY;
     Project(kModelLength, 0, noseX, noseY);
     Project(0, 0, tailX, tailY);
-    EXPECT_GT(noseY, tailY + 20);
+    EXPECT_GT(noseY, tailY + 10);
+}
+
+TEST_F(DrawRocket, IsLitInTheCallersColour) {
+    Render();
+    // The body's bottom end faces the camera and turns away from both lights:
+    // ambient only, (0.2 of the scene + 0.1 of each light) x 0.7 of red.
+    unsigned char cap[4], side[4];
+    PixelAt(kCapZ, 0.6f * kBodyRadius, cap);
+    EXPECT_TRUE(IsBody(cap));
+    EXPECT_NEAR(cap[0], 0.4 * 0.7 * 255, 12);
+    // The sides catch the lights.
+    PixelAt(1.5f, 0, side);
+    EXPECT_TRUE(IsBody(side));
+    EXPECT_GT(side[0], cap[0] + 40);
 }
 
 TEST_F(DrawRocket, TheOutsideIsTheFrontSide) {

@@ -207,7 +207,8 @@ inline Layout Locate(const Bytes& file) {
     return layout;
 }
 
-// One member under any name, over bytes in memory.
+// Bytes in memory under any name but "missing", telling whether a member is
+// open (so a test sees the reader close it).
 class BytesFile : public ZRFile {
 public:
     explicit BytesFile(Bytes bytes) : data(std::move(bytes)) {}

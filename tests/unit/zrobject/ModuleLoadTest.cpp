@@ -17,7 +17,8 @@ TEST(ZRObjectModule, LoadRegistersAndUnloadRemoves) {
     {
         Pointer<ZR3DObject> model(static_cast<ZR3DObject*>(record->CreateInstance("ZR3DObject")));
         ASSERT_TRUE(model);
-        Pointer<ZRFile> file(new cob::BytesFile(cob::Rocket()));
+        const cob::Bytes rocket = cob::Rocket();
+        Pointer<ZRFile> file(new MemoryFile(rocket.data(), rocket.size()));
         EXPECT_TRUE(model->Load(file, "cracker.cob"));
         model->SetParameter(89.0f);
         EXPECT_EQ(file->GetRefCount(), 1);

@@ -12,7 +12,7 @@ namespace {
 
 using cob::Bytes;
 
-// The rocket built in code, or the generated member itself.
+// The rocket built in code, or the member the art generator made.
 Bytes Source(const std::string& which) {
     if (which == "rocket") return cob::Rocket();
     std::ifstream in(KIVA_CRACKER_COB, std::ios::binary);
@@ -41,7 +41,7 @@ class ModelFile : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         bytes = Source(GetParam());
-        if (bytes.empty()) GTEST_SKIP() << KIVA_CRACKER_COB << " has not been generated";
+        ASSERT_FALSE(bytes.empty()) << KIVA_CRACKER_COB << " has not been generated";
     }
     Bytes bytes;
 };

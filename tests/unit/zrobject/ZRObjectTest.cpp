@@ -12,6 +12,10 @@ namespace {
 using cob::Bytes;
 
 Pointer<ZRObject> NewObject() { return Pointer<ZRObject>(new ZRObject); }
+Pointer<ZRFile> RocketFile() {
+    static const Bytes rocket = cob::Rocket();
+    return Pointer<ZRFile>(new MemoryFile(rocket.data(), rocket.size()));
+}
 
 TEST(ZRObjectClass, RegistersAndAnswersItsInterfaces) {
     RTTIClass* record = RTTIClass::FindClass("ZRObject");
@@ -76,7 +80,7 @@ TEST(ZRObjectLoad, TruncatedFilesKeepWholeObjectsOnly) {
     const size_t stickEnd = cob::Locate(bytes).polygons[1].body + cob::Locate(bytes).polygons[1].bodySize;
     for (size_t length = 0; length < bytes.size(); length += 61) {
         Pointer<ZRObject> model = NewObject();
-        EXPECT_FALSE(model->Load(Pointer<ZRFile>(new cob::BytesFile(Bytes(bytes.begin(), bytes.begin() + length))), "x"));
+        EXPECT_FALSE(model->Load(Pointer<ZRFile>(new MemoryFile(bytes.data(), length)), "x"));
         size_t triangles = model->GetModel().GetTriangleCount();
         EXPECT_EQ(model->GetPositions().size(), triangles * 9);
         if (length >= stickEnd) {
@@ -113,7 +117,7 @@ std::array<float, 3> UnitFaceNormal(const ZRMesh& mesh, size_t t) {
 
 TEST(ZRObjectNormals, CreaseAngleRoundsTheSidesAndKeepsTheCapsFlat) {
     Pointer<ZRObject> model = NewObject();
-    ASSERT_TRUE(model->Load(Pointer<ZRFile>(new cob::BytesFile(cob::Rocket())), "cracker.cob"));
+    ASSERT_TRUE(model->Load(RocketFile(), "cracker.cob"));
     EXPECT_EQ(model->GetCreaseAngle(), ZRObject::kDefaultCreaseAngle);
     for (float crease : {0.0f, 89.0f, 0.0f, -5.0f, NAN}) {
         SCOPED_TRACE(crease);
@@ -143,7 +147,7 @@ TEST(ZRObjectNormals, ParameterGivenBeforeLoadStillHolds) {
     Pointer<ZRObject> flat = NewObject(), smooth = NewObject();
     smooth->SetParameter(89.0f);
     for (ZRObject* model : {flat.Get(), smooth.Get()})
-        ASSERT_TRUE(model->Load(Pointer<ZRFile>(new cob::BytesFile(cob::Rocket())), "cracker.cob"));
+        ASSERT_TRUE(model->Load(RocketFile(), "cracker.cob"));
     EXPECT_EQ(smooth->GetPositions(), flat->GetPositions());
     EXPECT_NE(smooth->GetNormals(), flat->GetNormals());
 }
