@@ -1,0 +1,256 @@
+#include <cstring>
+#include "AppFakes.h"
+#include "app/DefaultDebuggers.h"
+#include "app/Entry.h"
+
+namespace {
+
+TEST(CutToFolder, EndsThePathAtItsLastSeparatorPastTheFirstCharacter) {
+    struct Case {
+        const char* path;
+        bool found;
+        const char* folder;
+    } cases[] = {
+        {"C:\\Kiva\\Kiva.scr", true, "C:\\Kiva"},
+        {"C:\\Kiva.scr", true, "C:"},
+        {"/opt/kiva/bin/kiva", true, "/opt/kiva/bin"},
+        {"a/b\\c", true, "a/b"},
+        {"folder/", true, "folder"},
+        {"kiva", false, "kiva"},
+        {"/kiva", false, "/kiva"},  // the first character is never a separator here
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        char path[260];
+        std::snprintf(path, sizeof path, "%s", c.path);
+        EXPECT_EQ(CutToFolder(path), c.found) << c.path;
+        EXPECT_STREQ(path, c.folder) << c.path;
+    }
+}
+
+TEST(FolderFromQuotedCommandLine, TakesTheFolderOfAQuotedProgramPath) {
+    struct Case {
+        const char* commandLine;
+        bool quoted;
+        const char* folder;
+    } cases[] = {
+        {"\"C:\\Program Files\\Kiva\\Kiva.scr\" /s", true, "C:\\Program Files\\Kiva"},
+        {"\"C:\\Kiva\\Kiva.scr\"", true, "C:\\Kiva"},
+        {"\"C:\\Kiva\\Kiva.scr\" /s C:\\other\\x", true, "C:\\Kiva"},
+        {"\"C:\\Kiva\\Kiva.scr /s", true, "C:\\Kiva\\Kiva.scr "},  // no closing quote: the switch's '/' counts
+        {"\"C:\\Kiva\\Kiva.scr", true, "C:\\Kiva"},
+        {"\"/usr/lib/kiva/kiva\" /s", true, "/usr/lib/kiva"},
+        {"\"Kiva.scr\" /s", true, "Kiva.scr"},  // no folder: the name stands as it is
+        {"\"\"", true, "\""},                    // the closing quote is looked for past the first character
+        {"C:\\Kiva\\Kiva.scr /s", false, "untouched"},
+        {" \"C:\\Kiva\\Kiva.scr\"", false, "untouched"},
+        {"", false, "untouched"},
+    };
+    for (const Case& c : cases) {
+        char buffer[1024] = "untouched";
+        EXPECT_EQ(FolderFromQuotedCommandLine(c.commandLine, buffer, sizeof buffer), c.quoted) << c.commandLine;
+        EXPECT_STREQ(buffer, c.folder) << c.commandLine;
+    }
+    char buffer[16] = "untouched";
+    EXPECT_FALSE(FolderFromQuotedCommandLine(nullptr, buffer, sizeof buffer));
+}
+
+TEST(FolderFromQuotedCommandLine, ALongLineIsCutToTheBuffer) {
+    const std::string path = "\"" + std::string(3000, 'a') + "\\kiva.scr\" /s";
+    struct {
+        char buffer[1024];
+        char guard[16];
+    } memory;
+    std::memset(memory.guard, 'G', sizeof memory.guard);
+    EXPECT_TRUE(FolderFromQuotedCommandLine(path.c_str(), memory.buffer, sizeof memory.buffer));
+    EXPECT_EQ(std::string(memory.buffer), std::string(1023, 'a'));
+    EXPECT_EQ(std::string(memory.guard, sizeof memory.guard), std::string(16, 'G'));
+}
+
+// Counts its deletions, so the entry is seen to delete what it caught.
+class CountedException : public Exception {
+public:
+    CountedException(const char* text, int* deleted) : Exception(text), deletions(deleted) {}
+    ~CountedException() override { ++*deletions; }
+    int* deletions;
+};
+
+// An application that writes its life into the shared call log.
+class TestApplication : public TarnApplication {
+public:
+    enum Throw { kNothing, kException, kOther };
+    explicit TestApplication(CallLog& callLog) : log(callLog) {}
+
+    bool Initialise() override {
+        log.push_back("initialise");
+        seenCommandLine = Tarn::GetCommandLineA().GetText();
+        sinkInForce = dynamic_cast<DefaultWin32Debugger*>(Tarn::GetDebugger()) != nullptr;
+        seenFolder = std::filesystem::current_path();
+        return initialiseResult;
+    }
+    bool Run() override {
+        log.push_back("run");
+        if (runThrows == kException) throw new CountedException(description.c_str(), &deletions);
+        if (runThrows == kOther) throw 42;
+        return true;
+    }
+    void Update() override {}
+    void Shutdown() override { log.push_back("shutdown"); }
+    String GetName() override { return "TestApp"; }
+    String GetCompanyName() override { return "Test Company"; }
+    String GetAuthors() override { return "\tA. Tester"; }
+    String GetContact() override { return "\tTel: 1\r\n\tEmail: a@b"; }
+
+    CallLog& log;
+    bool initialiseResult = true;
+    Throw runThrows = kNothing;
+    std::string description = "the loop broke";
+    int deletions = 0;
+    std::string seenCommandLine;
+    bool sinkInForce = false;
+    std::filesystem::path seenFolder;
+};
+
+const char* const kPlatform = "fullscreen = no\nwidth = 320\nheight = 240\nvsync = no\nmax_fps = 30\n";
+const char* const kNotDeclared =
+    "Error: TarnApplication object not declared! Please create a global TarnApplication object on the stack. "
+    "See TarnApplication for more information.\n";
+
+class EntryTest : public FrameworkFakes {
+protected:
+    void SetUp() override {
+        FrameworkFakes::SetUp();
+        std::ofstream(folder.File("platform.cfg")) << kPlatform;
+        system.modulePath = folder.File("kiva");
+        system.processCommandLine = "\"" + folder.File("kiva") + "\" /s";
+        // Start somewhere else: the entry itself must find the program's folder.
+        std::filesystem::current_path(folder.previous);
+    }
+    // The folder as the entry found it; the working directory after the run.
+    std::string Folder() const { return folder.path.string(); }
+    std::string Errors() const { return ReadFile(folder.File("errors.txt")); }
+
+    TempFolder folder;
+};
+
+TEST_F(EntryTest, RunsTheApplicationThroughItsLifeFromTheProgramsFolder) {
+    TestApplication app(log);
+    EXPECT_EQ(ProgramEntry("/s"), 0);
+    EXPECT_EQ(log, (CallLog{"cd " + Folder(), "cd " + Folder(), "initialise", "run", "shutdown"}));
+    EXPECT_EQ(system.debugOutput, (std::vector<std::string>{"Entering message loop...\n", "Exited message loop.\n"}));
+    EXPECT_EQ(app.seenCommandLine, "/s");
+    EXPECT_TRUE(app.sinkInForce);
+    EXPECT_EQ(app.seenFolder, folder.path);
+    EXPECT_TRUE(system.boxes.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.File("errors.txt")));
+    // The framework let go of the sink when it cleaned up.
+    EXPECT_EQ(dynamic_cast<DefaultWin32Debugger*>(Tarn::GetDebugger()), nullptr);
+}
+
+TEST_F(EntryTest, AnUnquotedCommandLineLeavesTheModulePathAlone) {
+    TestApplication app(log);
+    system.processCommandLine = "kiva /s";
+    EXPECT_EQ(ProgramEntry("/s"), 0);
+    EXPECT_EQ(log, (CallLog{"cd " + Folder(), "initialise", "run", "shutdown"}));
+}
+
+TEST_F(EntryTest, NoArgumentTextReachesTheApplicationAsEmpty) {
+    TestApplication app(log);
+    app.initialiseResult = false;
+    Tarn::SetCommandLine("stale");
+    EXPECT_EQ(ProgramEntry(nullptr), 0);
+    EXPECT_EQ(app.seenCommandLine, "");
+}
+
+TEST_F(EntryTest, ADeclinedInitialiseSkipsTheLoopButNotTheShutdown) {
+    TestApplication app(log);
+    app.initialiseResult = false;
+    EXPECT_EQ(ProgramEntry("/c"), 0);
+    EXPECT_EQ(log, (CallLog{"cd " + Folder(), "cd " + Folder(), "initialise", "shutdown"}));
+    EXPECT_TRUE(system.debugOutput.empty());
+    EXPECT_TRUE(system.boxes.empty());
+}
+
+TEST_F(EntryTest, WithoutAPlatformNothingOfTheApplicationRuns) {
+    TestApplication app(log);
+    std::filesystem::remove(folder.File("platform.cfg"));
+    EXPECT_EQ(ProgramEntry("/s"), 0);
+    EXPECT_EQ(log, (CallLog{"cd " + Folder(), "cd " + Folder()}));
+    const std::string errors = Errors();
+    const std::string line = "FAILED to load platform. Unable to continue!\n";
+    ASSERT_GE(errors.size(), line.size());
+    EXPECT_EQ(errors.substr(errors.size() - line.size()), line);
+    EXPECT_TRUE(system.boxes.empty());
+}
+
+TEST_F(EntryTest, AFrameworkExceptionIsReportedByItsClassAndDeleted) {
+    TestApplication app(log);
+    app.runThrows = TestApplication::kException;
+    EXPECT_EQ(ProgramEntry("/s"), 1);
+    EXPECT_EQ(log, (CallLog{"cd " + Folder(), "cd " + Folder(), "initialise", "run", "box"}));  // no shutdown
+    ASSERT_EQ(system.boxes.size(), 1u);
+    EXPECT_EQ(system.boxes[0].caption, "Exception");
+    EXPECT_EQ(system.boxes[0].text,
+              "Exception caught by Tarn. Exception type: Exception\nProgram will now terminate. Exception description "
+              "follows.\n\nthe loop broke\n");
+    EXPECT_EQ(app.deletions, 1);
+    EXPECT_EQ(system.debugOutput, (std::vector<std::string>{"Entering message loop...\n"}));
+}
+
+TEST_F(EntryTest, ALongReportIsCutToItsBuffer) {
+    TestApplication app(log);
+    app.runThrows = TestApplication::kException;
+    app.description = std::string(5000, 'd');
+    EXPECT_EQ(ProgramEntry("/s"), 1);
+    ASSERT_EQ(system.boxes.size(), 1u);
+    const std::string& text = system.boxes[0].text;
+    EXPECT_EQ(text.size(), 1023u);
+    EXPECT_EQ(text.back(), 'd');
+    EXPECT_EQ(app.deletions, 1);
+}
+
+TEST_F(EntryTest, AnyOtherExceptionReportsTheVendor) {
+    TestApplication app(log);
+    app.runThrows = TestApplication::kOther;
+    EXPECT_EQ(ProgramEntry("/s"), 1);
+    EXPECT_EQ(log.back(), "box");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "shutdown"), 0);
+    ASSERT_EQ(system.boxes.size(), 1u);
+    EXPECT_EQ(system.boxes[0].caption, "Application Error");
+    EXPECT_EQ(system.boxes[0].text,
+              "Unhandled error in application: TestApp\nPlease report this error. Vendor information follows.\n\n"
+              "Authors:\n\tA. Tester\n\nCompany Name: Test Company\n\nContact:\n\tTel: 1\r\n\tEmail: a@b\n\n");
+}
+
+TEST_F(EntryTest, AnExceptionBeforeTheApplicationRunsStillReportsTheVendor) {
+    system.throwFromModulePath = true;  // step 1 is inside the guarded region
+    EXPECT_EQ(ProgramEntry("/s"), 1);
+    ASSERT_EQ(system.boxes.size(), 1u);
+    EXPECT_EQ(system.boxes[0].caption, "Application Error");
+    EXPECT_EQ(system.boxes[0].text,
+              std::string("Unhandled error in application: KivaApp\nPlease report this error. Vendor information "
+                          "follows.\n\nAuthors:\n") +
+                  GetApp().GetAuthors().GetText() + "\n\nCompany Name: " + GetApp().GetCompanyName().GetText() +
+                  "\n\nContact:\n" + GetApp().GetContact().GetText() + "\n\n");
+}
+
+TEST_F(EntryTest, WithoutAnApplicationObjectTheNotDeclaredReport) {
+    struct Case {
+        const char* name;
+        bool throwEarly;
+    } cases[] = {{"found missing by the start-up frame", false}, {"any other exception", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system.boxes.clear();
+        log.clear();
+        system.throwFromModulePath = c.throwEarly;
+        Tarn::SetApplication(nullptr);
+        EXPECT_EQ(ProgramEntry("/s"), 1);
+        ASSERT_EQ(system.boxes.size(), 1u);
+        EXPECT_EQ(system.boxes[0].caption, "Unable To Initialise Tarn");
+        EXPECT_EQ(system.boxes[0].text, kNotDeclared);
+        EXPECT_EQ(log.back(), "box");
+    }
+}
+
+}  // namespace
