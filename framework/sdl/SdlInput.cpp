@@ -128,6 +128,9 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
 
 void SdlInput::Capture() {
     SDL_GetMouseState(&pointerX, &pointerY);
+    // Warping back to the centre after each move, rather than raw device motion: pointer warps
+    // (remote desktops, xdotool, tablets in absolute mode) then still turn the view.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "1");
     relative = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
     if (!relative) Tarn::GetDebugger()->Print("Relative pointer motion unavailable: %s\n", SDL_GetError());
 }

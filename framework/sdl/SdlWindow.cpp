@@ -7,6 +7,9 @@ namespace {
 constexpr int kVsyncInterval = 1;
 constexpr int kDepthBits = 24;
 constexpr int kColourBits = 8;
+// A desktop program: no console frame buffer or off-screen driver stands in for a missing
+// display (SDL_VIDEODRIVER in the environment still wins).
+constexpr const char* kVideoDrivers = "x11,wayland";
 }  // namespace
 
 SdlWindow& TheSdlWindow() {
@@ -18,6 +21,7 @@ SdlWindow& TheSdlWindow() {
 bool SdlWindow::Create(const String& title) {
     if (window) return true;
     Debugger* log = Tarn::GetDebugger();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, kVideoDrivers);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log->Print("SDL video could not start: %s\n", SDL_GetError());
         return false;

@@ -17,6 +17,7 @@ ImageMagick's convert (all from Debian).
         kiva.key("Escape")
         code = kiva.wait()                      # exit code; raises e2e.Timeout when it hangs
         kiva.stderr(); kiva.errors()            # stderr text, errors.txt text ("" when absent)
+        mark = kiva.mark(); kiva.wait_stderr("line", since=mark)   # only output after the mark
 
     code, err, errors = e2e.run_once(["/c"])  # start, wait for exit, return (code, stderr, errors.txt)
 
@@ -220,9 +221,14 @@ class Kiva:
         path = self.folder / "errors.txt"
         return path.read_text(errors="replace") if path.exists() else ""
 
-    def wait_stderr(self, text, timeout=15):
-        """Waits until stderr contains text."""
-        return wait_until(lambda: text in self.stderr(), timeout, what=repr(text) + " on stderr")
+    def mark(self):
+        """A place in stderr: pass it as since= to look only at what came after."""
+        return len(self.stderr())
+
+    def wait_stderr(self, text, timeout=15, since=0):
+        """Waits until stderr (from the mark since on) contains text."""
+        return wait_until(lambda: text in self.stderr()[since:], timeout,
+                          what=repr(text) + " on stderr")
 
     # -- window ---------------------------------------------------------------
     def wait_window(self, timeout=20):

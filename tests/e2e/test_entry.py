@@ -1,5 +1,7 @@
 """The program's start-up and end as a user meets them: switches, one instance, platform, display."""
 
+import re
+import time
 import unittest
 
 import kiva_e2e as e2e
@@ -48,6 +50,47 @@ class ScreenSaver(unittest.TestCase):
                 self.assertEqual(kiva.wait(timeout=15), 0)
                 assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
                 self.assertEqual(e2e.find_windows(), [])
+
+
+# xdotool key name -> the Windows virtual-key code the listeners must get.
+KEY_CODES = [("w", 87), ("a", 65), ("s", 83), ("d", 68), ("p", 80), ("5", 53),
+             ("Prior", 33), ("Next", 34), ("Left", 37), ("Up", 38), ("Right", 39), ("Down", 40),
+             ("Shift_L", 16), ("Shift_R", 16), ("KP_0", 96), ("KP_2", 98), ("KP_4", 100),
+             ("KP_6", 102), ("KP_8", 104), ("KP_9", 105), ("KP_Add", 107), ("KP_Subtract", 109)]
+
+
+class Input(unittest.TestCase):
+    """The framework's input as the listeners see it (TARN_TRACE_INPUT logs every event)."""
+
+    def test_key_codes_and_unbounded_pointer(self):
+        with e2e.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_stderr("Entering message loop...")
+            for name, code in KEY_CODES:
+                with self.subTest(key=name):
+                    mark = kiva.mark()
+                    kiva.key(name)
+                    kiva.wait_stderr(f"input: key 1 {code}\n", timeout=5, since=mark)
+                    kiva.wait_stderr(f"input: key 2 {code}\n", timeout=5, since=mark)
+
+            # Far more motion to the right than the screen is wide: the position keeps growing.
+            for _ in range(30):
+                kiva.pointer_by(100, 0)
+                time.sleep(0.02)
+            e2e.wait_until(lambda: max(pointer_xs(kiva.stderr()), default=0) >= 2500, 5,
+                           what="the pointer to pass the screen's edge")
+            # A warp (absolute move) is a move too.
+            mark = kiva.mark()
+            kiva.pointer_to(100, 100)
+            e2e.wait_until(lambda: pointer_xs(kiva.stderr()[mark:]), 5, what="a move from a warp")
+
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
+
+
+def pointer_xs(text):
+    return [int(x) for x in re.findall(r"input: pointer (-?\d+) -?\d+", text)]
 
 
 class Failures(unittest.TestCase):
