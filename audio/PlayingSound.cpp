@@ -9,10 +9,12 @@ PlayingSound::~PlayingSound() = default;
 
 bool PlayingSound::MixInto(unsigned char* buffer, int32_t n) {
     const int32_t m = std::min(length - cursor, n);
+    // Locals, so that the byte stores cannot alias the members.
+    const unsigned char* from = samples + cursor;
     for (int32_t k = 0; k < m; ++k) {
         // Halve what the block holds and add half of this sample, rounding down.
-        buffer[k] = static_cast<unsigned char>((unsigned(buffer[k]) + unsigned(samples[cursor])) / 2);
-        ++cursor;
+        buffer[k] = static_cast<unsigned char>((unsigned(buffer[k]) + unsigned(from[k])) / 2);
     }
+    if (m > 0) cursor += m;
     return cursor < length;
 }
