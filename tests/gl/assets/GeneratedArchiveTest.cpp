@@ -1,0 +1,124 @@
+// The archive the generator writes, read back through the program's own readers.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "GLChecks.h"
+#include "OffscreenGL.h"
+#include "app/KivaApp.h"
+#include "assets/LoadTexture.h"
+#include "tests/unit/assets/AssetFixtures.h"
+
+using namespace fixtures;
+using namespace glchecks;
+
+namespace {
+
+class GeneratedArchive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.IsValid());
+        FILE* probe = std::fopen(KIVA_ARCHIVE_PATH, "rb");
+        if (!probe) {
+#ifdef KIVA_ARCHIVE_BUILT
+            FAIL() << "the generator's archive is missing: " << KIVA_ARCHIVE_PATH;
+#else
+            GTEST_SKIP() << "no generator in this build";
+#endif
+        }
+        std::fclose(probe);
+        archive = new MultiFile;
+        ASSERT_TRUE(archive->OpenMultiFile(Pointer<ZRFile>(new DiskFile), KIVA_ARCHIVE_PATH));
+    }
+
+    OffscreenGL gl{16, 16};
+    Pointer<MultiFile> archive;
+};
+
+TEST_F(GeneratedArchive, HoldsTheThirteenMembersInDirectoryOrder) {
+    const char* const names[] = {"wall.tga",   "cracker.cob", "particle.tga", "banner.tga", "launch.wav",
+                                 "explode.wav", "help.tga",   "sky.tga",      "floor.tga",  "front.tga",
+                                 "right.tga",  "left.tga",    "back.tga"};
+    const auto& members = archive->GetMembers();
+    ASSERT_EQ(members.size(), 13u);
+    for (size_t i = 0; i < 13; ++i) EXPECT_EQ(std::string(members[i].name.GetText()), names[i]);
+}
+
+TEST_F(GeneratedArchive, EveryImageDecodes) {
+    struct Image {
+        const char* name;
+        int components;
+    };
+    const Image images[] = {{"wall.tga", 3},  {"particle.tga", 4}, {"banner.tga", 4}, {"help.tga", 4},
+                            {"sky.tga", 3},   {"floor.tga", 3},    {"front.tga", 3},  {"right.tga", 3},
+                            {"left.tga", 3},  {"back.tga", 3}};
+    for (const Image& image : images) {
+        SCOPED_TRACE(image.name);
+        LogCapture log;
+        const GLuint texture = LoadTexture(archive, image.name);
+        ASSERT_NE(texture, 0u);
+        EXPECT_TRUE(log.All().empty());
+        ExpectComponents(texture, image.components);
+        ExpectFullMipChain(texture);
+        glDeleteTextures(1, &texture);
+    }
+}
+
+TEST_F(GeneratedArchive, BothClipsLoadWithTheirLengthAndFormat) {
+    struct Clip {
+        const char* name;
+        uint32_t length;
+    };
+    for (const Clip& c : {Clip{"launch.wav", 11985}, Clip{"explode.wav", 21502}}) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        SoundClip clip;
+        ASSERT_TRUE(clip.Load(archive, c.name));
+        EXPECT_EQ(clip.length, c.length);
+        EXPECT_EQ(clip.format.wFormatTag, 1);
+        EXPECT_EQ(clip.format.nChannels, 1);
+        EXPECT_EQ(clip.format.nSamplesPerSec, 11025u);
+        EXPECT_EQ(clip.format.nAvgBytesPerSec, 11025u);
+        EXPECT_EQ(clip.format.nBlockAlign, 1);
+        EXPECT_EQ(clip.format.wBitsPerSample, 8);
+        EXPECT_TRUE(log.All().empty());
+    }
+}
+
+TEST_F(GeneratedArchive, LoadsWholeAsTheProgramsResource) {
+    FILE* in = std::fopen(KIVA_ARCHIVE_PATH, "rb");
+    ASSERT_NE(in, nullptr);
+    static Bytes image;  // the resource table keeps the pointer
+    image.clear();
+    unsigned char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) image.insert(image.end(), chunk, chunk + n);
+    std::fclose(in);
+    EXPECT_EQ(image.size(), 1488450u);
+    Tarn::AddResource("IDR_DATA", "DAT", image.data(), image.size());
+
+    KivaApp& app = GetApp();
+    uint32_t* textures[] = {&app.wallTexture,  &app.particleTexture, &app.helpTexture,  &app.skyTexture, &app.floorTexture,
+                            &app.rightTexture, &app.leftTexture,     &app.frontTexture, &app.backTexture};
+    for (uint32_t* t : textures) *t = 0;
+    for (SoundClip* clip : {&app.launchClip, &app.explodeClip}) {
+        clip->FreeSamples();
+        clip->loaded = false;
+    }
+    {
+        LogCapture log;
+        app.LoadAssets();
+        EXPECT_TRUE(log.Errors().empty());
+    }
+    for (uint32_t* t : textures) EXPECT_NE(*t, 0u);
+    EXPECT_EQ(app.launchClip.length, 11985u);
+    EXPECT_EQ(app.explodeClip.length, 21502u);
+    for (SoundClip* clip : {&app.launchClip, &app.explodeClip}) {
+        clip->FreeSamples();
+        clip->loaded = false;
+    }
+    for (uint32_t* t : textures) *t = 0;
+    app.model.Reset();
+}
+
+}  // namespace
