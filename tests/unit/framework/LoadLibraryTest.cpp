@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+#include <cstring>
+#include "FrameworkTestSupport.h"
+
+namespace {
+
+// Puts the "program" in a folder of the test's choosing.
+class FolderSystem : public System {
+public:
+    explicit FolderSystem(std::string folder) : program(folder + "/program") {}
+    size_t GetModulePath(char* buffer, size_t size) override {
+        std::snprintf(buffer, size, "%s", program.c_str());
+        return std::strlen(buffer);
+    }
+    const char* GetProcessCommandLine() override { return ""; }
+    bool SetCurrentDirectory(const char*) override { return true; }
+    void OutputDebugString(const char*) override {}
+    void ShowErrorBox(const char*, const char*) override {}
+    bool FindTopLevelWindow(const char*) override { return false; }
+    void ShowCursor(bool) override {}
+    void* GetModuleHandle() override { return nullptr; }
+
+private:
+    std::string program;
+};
+
+}  // namespace
+
+TEST(LoadLibrary, PluginFromTheProgramFolderRegistersUntilUnloaded) {
+    CapturedLog captured;
+    ASSERT_EQ(RTTIClass::FindClass("TarnTestPluginClass"), nullptr);
+    // Named as on Windows; the test program's folder holds TarnTestPlugin.so.
+    ASSERT_TRUE(Tarn::LoadLibraryA("TarnTestPlugin.dll"));
+    RTTIClass* record = RTTIClass::FindClass("TarnTestPluginClass");
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->HasInterface("Probe"));
+    EXPECT_TRUE(Tarn::LoadLibraryA("TarnTestPlugin.dll"));  // already in: no second copy
+    Tarn::UnloadLibrary("TarnTestPlugin.dll");
+    EXPECT_EQ(RTTIClass::FindClass("TarnTestPluginClass"), nullptr);
+    Tarn::UnloadLibrary("TarnTestPlugin.dll");  // no longer loaded: nothing happens
+    Tarn::UnloadLibrary("NeverLoaded.dll");
+    EXPECT_TRUE(captured.log->errors.empty());
+}
+
+TEST(LoadLibrary, MissingModuleIsQuietBrokenModuleSaysSo) {
+    TempFolder folder;
+    FolderSystem system(folder.path.string());
+    Tarn::SetSystem(&system);
+    CapturedLog captured;
+
+    EXPECT_FALSE(Tarn::LoadLibraryA("ZRObject.dll"));
+    EXPECT_TRUE(captured.log->errors.empty());
+
+    folder.Write("Broken.so", "this is not a shared object");
+    EXPECT_FALSE(Tarn::LoadLibraryA("Broken.dll"));
+    ASSERT_EQ(captured.log->errors.size(), 1u);
+    EXPECT_NE(captured.log->errors[0].find("Broken.so"), std::string::npos) << captured.log->errors[0];
+    Tarn::UnloadLibrary("Broken.dll");
+    Tarn::SetSystem(nullptr);
+}

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include "FrameworkTestSupport.h"
+
+TEST(LoadPlatform, ReadsEveryKeyWithCommentsAndBlanks) {
+    TempFolder folder;
+    CapturedLog captured;
+    std::string file = folder.Write("platform.cfg",
+                                    "# display\n"
+                                    "\n"
+                                    "fullscreen = no   # windowed\n"
+                                    "  width=800\n"
+                                    "height =\t600\r\n"
+                                    "vsync = no\n"
+                                    "max_fps = 30");
+    ASSERT_TRUE(Tarn::LoadPlatform(file.c_str()));
+    const PlatformSettings& p = Tarn::GetPlatform();
+    EXPECT_FALSE(p.fullscreen);
+    EXPECT_EQ(p.width, 800);
+    EXPECT_EQ(p.height, 600);
+    EXPECT_FALSE(p.vsync);
+    EXPECT_EQ(p.maxFps, 30);
+    EXPECT_TRUE(captured.log->errors.empty());
+
+    // Keys left out keep their defaults.
+    ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("short.cfg", "vsync = yes\n").c_str()));
+    EXPECT_TRUE(Tarn::GetPlatform().fullscreen);
+    EXPECT_TRUE(Tarn::GetPlatform().vsync);
+    EXPECT_EQ(Tarn::GetPlatform().width, PlatformSettings().width);
+}
+
+TEST(LoadPlatform, MissingFileFailsWithOneLine) {
+    TempFolder folder;
+    CapturedLog captured;
+    std::string file = (folder.path / "platform.cfg").string();
+    EXPECT_FALSE(Tarn::LoadPlatform(file.c_str()));
+    ASSERT_EQ(captured.log->errors.size(), 1u);
+    EXPECT_EQ(captured.log->errors[0].rfind(file + ": ", 0), 0u) << captured.log->errors[0];
+}
+
+TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
+    struct Case {
+        std::string text;
+        int line;
+        const char* fault;
+    } cases[] = {
+        {"fullscreen = no\nfoo = 1\n", 2, "unknown key 'foo'"},
+        {"vsync = maybe\n", 1, "bad value 'maybe' for vsync"},
+        {"fullscreen = Yes\n", 1, "bad value 'Yes' for fullscreen"},
+        {"# size\nwidth = 12x\n", 2, "bad value '12x' for width"},
+        {"height = -5\n", 1, "bad value '-5' for height"},
+        {"width = 99999999999999999999\n", 1, "bad value '99999999999999999999' for width"},
+        {"max_fps = 0\n", 1, "bad value '0' for max_fps"},
+        {"\n\nvsync =\n", 3, "bad value '' for vsync"},
+        {"fullscreen no\n", 1, "expected 'key = value'"},
+        {"= yes\n", 1, "missing key"},
+        {"width = 1" + std::string(2000, ' ') + "\n", 1, "line too long"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("good.cfg", "width = 321\n").c_str()));
+        CapturedLog captured;
+        std::string file = folder.Write("platform.cfg", c.text);
+        EXPECT_FALSE(Tarn::LoadPlatform(file.c_str()));
+        ASSERT_EQ(captured.log->errors.size(), 1u);
+        const std::string& line = captured.log->errors[0];
+        EXPECT_EQ(line.rfind(file + ":" + std::to_string(c.line) + ": ", 0), 0u) << line;
+        EXPECT_NE(line.find(c.fault), std::string::npos) << line;
+        EXPECT_EQ(line.back(), '\n');
+        EXPECT_EQ(Tarn::GetPlatform().width, 321);
+    }
+}
