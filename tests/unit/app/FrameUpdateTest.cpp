@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include "AppFakes.h"
 
 namespace {
@@ -50,6 +51,81 @@ TEST_F(FrameUpdateTest, FlashFadesByTheFrameTimeAndStopsAtExactlyZero) {
         app.Update();
         EXPECT_EQ(app.flashLevel, c.expected) << c.flash << " - " << c.dt;
     }
+}
+
+// Firecrackers in chosen states, to watch the pass over the list.
+Firecracker* Waiting(float delay) {
+    auto* f = new Firecracker;
+    f->exploded = false;
+    f->lit = false;
+    f->fuse = 180.0f;
+    f->delay = delay;
+    f->position[0] = f->position[1] = f->position[2] = 0.0f;
+    f->angle = 20.0f;
+    f->targetAngle = 60.0f;
+    f->ignition = 1.0f;
+    f->speed = 10.0f;
+    f->smokeDelay = 0.3f;
+    return f;
+}
+
+// Burst, with one spark left that dies in the next step.
+Firecracker* Dying() {
+    Firecracker* f = Waiting(0.0f);
+    f->exploded = true;
+    f->lit = true;
+    f->ignition = 0.0f;
+    f->speed = 0.0f;
+    for (Spark& s : f->sparks.sparks) s.life = 0.0f;
+    f->sparks.sparks[0].life = 0.001f;
+    f->sparks.deadCount = SparkBurst::kSparkCount - 1;
+    return f;
+}
+
+// Flying with its angle at the target: bursts in the next step.
+Firecracker* AboutToBurst() {
+    Firecracker* f = Waiting(0.0f);
+    f->lit = true;
+    f->ignition = 0.0f;
+    f->angle = f->targetAngle;
+    return f;
+}
+
+TEST_F(FrameUpdateTest, TheEntryMovingIntoARemovedPlaceWaitsForTheNextFrame) {
+    KivaApp& app = GetApp();
+    app.fireworks.Add(Dying());
+    Firecracker* next = Waiting(2.0f);
+    app.fireworks.Add(next);
+    app.Update();
+    ASSERT_EQ(app.fireworks.count, 1);
+    EXPECT_EQ(app.fireworks.items[0].Get(), next);
+    EXPECT_EQ(next->delay, 2.0f);
+    app.Update();
+    EXPECT_EQ(next->delay, 2.0f - 0.1f);
+}
+
+TEST_F(FrameUpdateTest, ASuccessorLaunchedDuringThePassIsUpdatedInTheSamePass) {
+    KivaApp& app = GetApp();
+    Firecracker* bursting = AboutToBurst();
+    app.fireworks.Add(bursting);
+
+    // The same draws the burst and the launch make, to know the successor's wait.
+    const unsigned seed = 1234;
+    std::srand(seed);
+    {
+        Pointer<Firecracker> scratch(Waiting(0.0f));
+        scratch->sparks.Burst();
+    }
+    RandomFraction();  // the successor's x
+    const float drawnDelay = 3.0f * RandomFraction();
+    ASSERT_GT(drawnDelay, 0.0f) << "pick another seed";
+
+    std::srand(seed);
+    app.Update();
+    EXPECT_TRUE(bursting->exploded);
+    EXPECT_EQ(app.flashLevel, 0.4f);  // set after this frame's fade
+    ASSERT_EQ(app.fireworks.count, 2);
+    EXPECT_EQ(app.fireworks.items[1]->delay, drawnDelay - 0.1f);
 }
 
 TEST_F(FrameUpdateTest, HeldKeysMoveTheCameraAsTheMoveTable) {
