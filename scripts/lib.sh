@@ -1,0 +1,38 @@
+# Shared by scripts/run and scripts/test: the Debian packages Kiva needs, and
+# the install and build steps. Sourced, not run.
+
+KIVA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KIVA_BUILD_DIR="${KIVA_BUILD_DIR:-$KIVA_ROOT/build}"
+
+KIVA_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev
+  libegl-dev libegl-mesa0 libgl1-mesa-dri libx11-dev libgtest-dev libgmock-dev googletest
+  libbenchmark-dev xvfb xdotool x11-utils x11-apps imagemagick sox libstb-dev libfreetype-dev
+  fonts-dejavu-core python3"
+
+kiva_log() { printf '== %s\n' "$*" >&2; }
+
+# Installs the packages that are not there yet; apt-get update runs only then.
+kiva_install() {
+    local missing=() package
+    for package in $KIVA_PACKAGES; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    kiva_log "installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Configures once, then builds what changed.
+kiva_build() {
+    if [ ! -f "$KIVA_BUILD_DIR/build.ninja" ]; then
+        kiva_log "configuring $KIVA_BUILD_DIR"
+        cmake -S "$KIVA_ROOT" -B "$KIVA_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    kiva_log "building"
+    cmake --build "$KIVA_BUILD_DIR"
+}
