@@ -76,12 +76,12 @@ TEST_F(GeneratedArchive, BothClipsLoadWithTheirLengthAndFormat) {
         SoundClip clip;
         ASSERT_TRUE(clip.Load(archive, c.name));
         EXPECT_EQ(clip.length, c.length);
-        EXPECT_EQ(clip.format.wFormatTag, 1);
-        EXPECT_EQ(clip.format.nChannels, 1);
-        EXPECT_EQ(clip.format.nSamplesPerSec, 11025u);
-        EXPECT_EQ(clip.format.nAvgBytesPerSec, 11025u);
-        EXPECT_EQ(clip.format.nBlockAlign, 1);
-        EXPECT_EQ(clip.format.wBitsPerSample, 8);
+        EXPECT_EQ(+clip.format.wFormatTag, 1);
+        EXPECT_EQ(+clip.format.nChannels, 1);
+        EXPECT_EQ(+clip.format.nSamplesPerSec, 11025u);
+        EXPECT_EQ(+clip.format.nAvgBytesPerSec, 11025u);
+        EXPECT_EQ(+clip.format.nBlockAlign, 1);
+        EXPECT_EQ(+clip.format.wBitsPerSample, 8);
         EXPECT_TRUE(log.All().empty());
     }
 }
