@@ -15,7 +15,7 @@ using namespace glchecks;
 
 namespace {
 
-class GeneratedArchive : public ::testing::Test {
+class ShippedArchive : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl.IsValid());
@@ -36,7 +36,7 @@ protected:
     Pointer<MultiFile> archive;
 };
 
-TEST_F(GeneratedArchive, HoldsTheThirteenMembersInDirectoryOrder) {
+TEST_F(ShippedArchive, HoldsTheThirteenMembersInDirectoryOrder) {
     const char* const names[] = {"wall.tga",   "cracker.cob", "particle.tga", "banner.tga", "launch.wav",
                                  "explode.wav", "help.tga",   "sky.tga",      "floor.tga",  "front.tga",
                                  "right.tga",  "left.tga",    "back.tga"};
@@ -45,7 +45,7 @@ TEST_F(GeneratedArchive, HoldsTheThirteenMembersInDirectoryOrder) {
     for (size_t i = 0; i < 13; ++i) EXPECT_EQ(std::string(members[i].name.GetText()), names[i]);
 }
 
-TEST_F(GeneratedArchive, EveryImageDecodes) {
+TEST_F(ShippedArchive, EveryImageDecodes) {
     struct Image {
         const char* name;
         int components;
@@ -65,7 +65,7 @@ TEST_F(GeneratedArchive, EveryImageDecodes) {
     }
 }
 
-TEST_F(GeneratedArchive, BothClipsLoadWithTheirLengthAndFormat) {
+TEST_F(ShippedArchive, BothClipsLoadWithTheirLengthAndFormat) {
     struct Clip {
         const char* name;
         uint32_t length;
@@ -86,7 +86,7 @@ TEST_F(GeneratedArchive, BothClipsLoadWithTheirLengthAndFormat) {
     }
 }
 
-TEST_F(GeneratedArchive, LoadsWholeAsTheProgramsResource) {
+TEST_F(ShippedArchive, LoadsWholeAsTheProgramsResource) {
     FILE* in = std::fopen(KIVA_ARCHIVE_PATH, "rb");
     ASSERT_NE(in, nullptr);
     static Bytes image;  // the resource table keeps the pointer
