@@ -1,0 +1,85 @@
+"""The sound a viewer hears: the stream the real program writes through SDL's disk driver."""
+
+import os
+import pathlib
+import tempfile
+import time
+import unittest
+import wave
+
+import kiva_e2e as e2e
+
+RATE = 11025
+SILENCE = 128
+WINDOW = 160          # bytes of a clip looked for as one exact run
+WINDOW_STEP = 120     # spacing of the windows along a clip
+MIN_DEVIATION = 6     # mean distance from silence for a window to be distinctive
+
+
+def read_clip(name):
+    with wave.open(str(e2e.BUILD / "art" / "members" / name)) as clip:
+        return clip.readframes(clip.getnframes())
+
+
+def alone(clip):
+    """The clip as the stream carries it when nothing else plays: (128 + sample) / 2."""
+    return bytes((SILENCE + s) // 2 for s in clip)
+
+
+def starts_of(stream, clip):
+    """Stream positions where the clip begins, found from exact runs of its distinctive parts
+    (a part overlapped by another sound does not match, the others still do)."""
+    expected = alone(clip)
+    starts = set()
+    for offset in range(0, len(expected) - WINDOW, WINDOW_STEP):
+        window = expected[offset:offset + WINDOW]
+        if sum(abs(s - SILENCE) for s in clip[offset:offset + WINDOW]) < MIN_DEVIATION * WINDOW:
+            continue
+        at = stream.find(window)
+        while at != -1:
+            starts.add(at - offset)
+            at = stream.find(window, at + 1)
+    return sorted(starts)
+
+
+class AudioStream(unittest.TestCase):
+    def test_launch_then_explosion_at_half_amplitude_and_a_clean_close(self):
+        launch, explode = read_clip("launch.wav"), read_clip("explode.wav")
+        with tempfile.TemporaryDirectory(prefix="kiva-audio-") as folder:
+            path = pathlib.Path(folder) / "stream.raw"
+            env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": str(path)}
+            with e2e.Kiva(["/s"], env=env) as kiva:
+                kiva.start()
+                kiva.wait_window()
+
+                # Every firework bursts within 12 s of the start; look until both are heard.
+                found = {}
+                end = time.monotonic() + 15
+                while time.monotonic() < end:
+                    time.sleep(1)
+                    stream = path.read_bytes() if path.exists() else b""
+                    found = {"launch": starts_of(stream, launch), "explode": starts_of(stream, explode)}
+                    if found["launch"] and found["explode"]:
+                        break
+                self.assertTrue(found.get("launch"), "no launch sound within 15 s")
+                self.assertTrue(found.get("explode"), "no explosion sound within 15 s")
+
+                kiva.key("Escape")
+                before = time.monotonic()
+                self.assertEqual(kiva.wait(timeout=10), 0)
+                self.assertLess(time.monotonic() - before, 3, "slow to exit after Escape")
+                for text in (kiva.stderr(), kiva.errors()):
+                    self.assertNotIn("waveOut", text)
+
+            stream = path.read_bytes()
+            first_launch, first_explode = found["launch"][0], found["explode"][0]
+            where = f"launches at {found['launch']}, explosions at {found['explode']} (samples)"
+            self.assertLess(first_launch, first_explode, "the burst came before any lift-off: " + where)
+            # Before the first lift-off (2 s at the earliest) the stream is silence.
+            self.assertGreater(first_launch, RATE * 3 // 2, where)
+            noise = next(i for i, b in enumerate(stream) if b != SILENCE)
+            self.assertEqual(noise, first_launch, "the first sound is not a launch: " + where)
+
+
+if __name__ == "__main__":
+    unittest.main()
