@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include "FrameworkTestSupport.h"
+
+namespace {
+
+// Points the X and Wayland clients at nothing for one test.
+struct NoDisplay {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    NoDisplay() {
+        setenv("DISPLAY", ":4093", 1);
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    ~NoDisplay() {
+        if (display.empty()) unsetenv("DISPLAY"); else setenv("DISPLAY", display.c_str(), 1);
+        if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    }
+};
+
+}  // namespace
+
+TEST(LinuxSystem, ModulePathAndCommandLineNameThisProgram) {
+    System* system = Tarn::GetSystem();
+    char path[PATH_MAX];
+    size_t length = system->GetModulePath(path, sizeof path);
+    ASSERT_GT(length, 0u);
+    std::string program = path;
+    EXPECT_EQ(program.size(), length);
+    EXPECT_EQ(program.substr(program.rfind('/') + 1), "unit_framework");
+
+    char small[8];
+    EXPECT_EQ(system->GetModulePath(small, sizeof small), 7u);  // cut to fit, still terminated
+    EXPECT_EQ(std::string(small), program.substr(0, 7));
+
+    // The program as it was started (argv[0]), then the arguments, as Windows has it.
+    std::string line = system->GetProcessCommandLine();
+    std::string first = line.substr(0, line.find(' '));
+    EXPECT_EQ(first.substr(first.rfind('/') + 1), "unit_framework") << line;
+}
+
+TEST(LinuxSystem, SetCurrentDirectoryChangesIt) {
+    TempFolder folder;
+    char before[PATH_MAX];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    System* system = Tarn::GetSystem();
+    EXPECT_TRUE(system->SetCurrentDirectory(folder.path.c_str()));
+    char now[PATH_MAX];
+    ASSERT_NE(getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(std::string(now), folder.path.string());
+    EXPECT_FALSE(system->SetCurrentDirectory((folder.path / "missing").c_str()));
+    ASSERT_TRUE(system->SetCurrentDirectory(before));
+}
+
+TEST(LinuxSystem, WithoutADisplayTheReportGoesToStandardError) {
+    NoDisplay none;
+    System* system = Tarn::GetSystem();
+    EXPECT_FALSE(system->FindTopLevelWindow("Kiva Application"));
+    testing::internal::CaptureStderr();
+    system->ShowErrorBox("Something broke.\n", "Application Error");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Application Error"), std::string::npos) << err;
+    EXPECT_NE(err.find("Something broke."), std::string::npos) << err;
+}
+
+TEST(LinuxWindow, CreateFailsQuietlyWithoutADisplay) {
+    NoDisplay none;
+    CapturedLog captured;
+    EXPECT_FALSE(Tarn::GetWindow()->Create("Kiva Application"));
+    EXPECT_TRUE(captured.log->errors.empty());
+    EXPECT_FALSE(Tarn::GetApplication() && Tarn::GetApplication()->Run());
+    Tarn::CleanUp();
+}
