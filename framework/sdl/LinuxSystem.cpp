@@ -49,21 +49,21 @@ public:
 
 private:
     // As Windows has it: the program path (quoted when it holds blanks), then the arguments.
-    static std::string BuildCommandLine() {
+    // The path is the absolute one, as Windows starts a screen saver: a relative argv[0] would
+    // name the wrong folder once the working directory has moved to the program's.
+    std::string BuildCommandLine() {
         std::ifstream file("/proc/self/cmdline", std::ios::binary);
         std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::string line;
-        size_t start = 0;
-        for (int index = 0; start < raw.size(); ++index) {
-            size_t end = raw.find('\0', start);
+        char path[4096];
+        std::string program(path, GetModulePath(path, sizeof path));
+        if (program.find_first_of(" \t") != std::string::npos) program = '"' + program + '"';
+        std::string line = program;
+        size_t start = raw.find('\0');  // skip argv[0]
+        while (start != std::string::npos && start + 1 < raw.size()) {
+            size_t end = raw.find('\0', start + 1);
             if (end == std::string::npos) end = raw.size();
-            std::string argument = raw.substr(start, end - start);
-            if (index > 0) line += ' ';
-            if (index == 0 && argument.find_first_of(" \t") != std::string::npos)
-                line += '"' + argument + '"';
-            else
-                line += argument;
-            start = end + 1;
+            line += ' ' + raw.substr(start + 1, end - start - 1);
+            start = end;
         }
         return line;
     }

@@ -36,10 +36,11 @@ TEST(LinuxSystem, ModulePathAndCommandLineNameThisProgram) {
     EXPECT_EQ(system->GetModulePath(small, sizeof small), 7u);  // cut to fit, still terminated
     EXPECT_EQ(std::string(small), program.substr(0, 7));
 
-    // The program as it was started (argv[0]), then the arguments, as Windows has it.
+    // The program's absolute path (quoted when it has blanks), then the arguments.
     std::string line = system->GetProcessCommandLine();
-    std::string first = line.substr(0, line.find(' '));
-    EXPECT_EQ(first.substr(first.rfind('/') + 1), "unit_framework") << line;
+    std::string quoted = program.find(' ') == std::string::npos ? program : '"' + program + '"';
+    EXPECT_EQ(line.rfind(quoted, 0), 0u) << line;
+    EXPECT_NE(line.find(" --gtest"), std::string::npos) << line;
 }
 
 TEST(LinuxSystem, SetCurrentDirectoryChangesIt) {
