@@ -1,0 +1,91 @@
+#pragma once
+#include <vector>
+#include "tarn/Tarn.h"
+
+// Shared inside the Windows backend only. The handle types are forward-declared
+// as windows.h has them, so that windows.h stays in the .cpp files.
+struct HWND__;
+struct HDC__;
+struct HGLRC__;
+
+class Win32Window : public Window {
+public:
+    bool Create(const String& title) override;
+    void Show() override;
+    void Activate() override;
+    void AddListener(Pointer<WindowListener> listener) override;
+    void Close() override;
+
+    bool IsOpen() const { return window != nullptr; }
+    bool CloseRequested() const { return closeRequested; }
+    // Resize when the client size changed, Render, then the buffer swap.
+    void RenderFrame();
+    void Hide();
+    // Frames per second the loop may run at: the limiter's rate.
+    int FrameRateLimit() const;
+    // ReleaseGL, then the context and the window go. Listeners stay.
+    void Destroy();
+    void ReleaseListeners() { listeners.clear(); }
+    HWND__* GetHandle() const { return window; }
+    // From the window procedure: the window is being closed (WM_CLOSE).
+    void RequestClose() { closeRequested = true; }
+
+private:
+    std::vector<Pointer<WindowListener>> Listeners() const { return listeners; }
+    void ReleaseContext();
+
+    HWND__* window = nullptr;
+    HDC__* deviceContext = nullptr;
+    HGLRC__* context = nullptr;
+    std::vector<Pointer<WindowListener>> listeners;
+    int lastWidth = -1;
+    int lastHeight = -1;
+    bool closeRequested = false;
+    bool vsyncActive = false;
+    int refreshRate = 0;
+};
+
+class Win32Input : public Input {
+public:
+    bool IsKeyDown(int keyCode) override;
+    bool IsFirstButtonDown() override { return firstButton; }
+    bool IsSecondButtonDown() override { return secondButton; }
+    void AddListener(Pointer<InputListener> listener) override;
+    void GetPointerPosition(int& x, int& y) override;
+
+    // A key went down (repeats included) or up: a virtual-key code.
+    void KeyEvent(int keyCode, bool down);
+    // The pointer is at (x, y) in client pixels.
+    void PointerEvent(int x, int y);
+    void ButtonEvent(bool first, bool down);
+    // Relative pointer motion for the shown window: the cursor is held at the
+    // client's centre and each move away from it adds to the position, so
+    // turning never stops at the screen's edge.
+    void Capture(HWND__* window);
+    void Uncapture();
+    // The window lost the focus: nothing stays held.
+    void ReleaseKeys();
+    // Drops listeners and all key, button and pointer state.
+    void Reset();
+
+private:
+    void Recentre();
+
+    static constexpr int kVirtualKeys = 256;
+    std::vector<Pointer<InputListener>> listeners;
+    bool keyDown[kVirtualKeys] = {};
+    bool firstButton = false;
+    bool secondButton = false;
+    bool trace = false;
+    HWND__* captured = nullptr;
+    int heldX = 0;  // where the cursor is, in client pixels, while captured
+    int heldY = 0;
+    int pointerX = 0;
+    int pointerY = 0;
+};
+
+Win32Window& TheWin32Window();
+Win32Input& TheWin32Input();
+
+// The operating-system services on Windows.
+System* Win32System();

@@ -1,0 +1,273 @@
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include "Win32Names.h"
+#include <GL/gl.h>
+#include <windowsx.h>
+#include "Win32Backend.h"
+
+namespace {
+
+const char* const kWindowClass = "TarnWindow";
+// Swap interval 1 is vsync; drivers without it get the frame limiter alone.
+constexpr int kVsyncInterval = 1;
+constexpr BYTE kColourBits = 24;
+constexpr BYTE kAlphaBits = 8;
+constexpr BYTE kDepthBits = 24;
+// Refresh rates below this are the driver's "default" markers, not rates.
+constexpr int kLowestRealRefresh = 2;
+// Bit 24 of a key message's lParam: the key is one of the grey extended keys.
+constexpr LPARAM kExtendedKey = 1 << 24;
+
+typedef BOOL(WINAPI* SwapIntervalFunction)(int interval);
+
+// The keypad by position, as on Linux: without Num Lock its digits arrive as
+// the navigation keys, which the grey block sends with the extended bit set.
+int KeypadByPosition(WPARAM key, LPARAM flags) {
+    if (flags & kExtendedKey) return static_cast<int>(key);
+    switch (key) {
+    case VK_INSERT: return VK_NUMPAD0;
+    case VK_END: return VK_NUMPAD1;
+    case VK_DOWN: return VK_NUMPAD2;
+    case VK_NEXT: return VK_NUMPAD3;
+    case VK_LEFT: return VK_NUMPAD4;
+    case VK_CLEAR: return VK_NUMPAD5;
+    case VK_RIGHT: return VK_NUMPAD6;
+    case VK_HOME: return VK_NUMPAD7;
+    case VK_UP: return VK_NUMPAD8;
+    case VK_PRIOR: return VK_NUMPAD9;
+    case VK_DELETE: return VK_DECIMAL;
+    default: return static_cast<int>(key);
+    }
+}
+
+LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Win32Window& window = TheWin32Window();
+    Win32Input& input = TheWin32Input();
+    switch (message) {
+    case WM_CLOSE:
+        // Alt+F4 and the system menu: the message loop ends and clean-up destroys the window.
+        window.RequestClose();
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        input.KeyEvent(KeypadByPosition(wParam, lParam), true);
+        // A screen saver needs a way out that no listener can swallow.
+        if (wParam == VK_ESCAPE) window.Close();
+        // Alt+F4 is the system's: it comes back as WM_CLOSE.
+        return message == WM_SYSKEYDOWN ? DefWindowProcA(hwnd, message, wParam, lParam) : 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        input.KeyEvent(KeypadByPosition(wParam, lParam), false);
+        return message == WM_SYSKEYUP ? DefWindowProcA(hwnd, message, wParam, lParam) : 0;
+    case WM_SYSCOMMAND:
+        // No menu to enter on Alt, and no other screen saver or power-down over this one.
+        switch (wParam & 0xFFF0) {
+        case SC_KEYMENU:
+        case SC_SCREENSAVE:
+        case SC_MONITORPOWER: return 0;
+        default: break;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        input.PointerEvent(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        input.ButtonEvent(true, message == WM_LBUTTONDOWN);
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        input.ButtonEvent(false, message == WM_RBUTTONDOWN);
+        return 0;
+    case WM_KILLFOCUS:
+        // Keys held while the focus left would otherwise stay down for ever.
+        input.ReleaseKeys();
+        break;
+    case WM_ERASEBKGND:
+        return 1;  // every frame paints the whole client area
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+bool RegisterWindowClass(HINSTANCE instance) {
+    WNDCLASSA existing;
+    if (GetClassInfoA(instance, kWindowClass, &existing)) return true;
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;  // a GL window keeps its device context
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+}  // namespace
+
+Win32Window& TheWin32Window() {
+    // Never destroyed: static destruction must not reach the window or the listeners after CleanUp.
+    static Win32Window* theWindow = new Win32Window;
+    return *theWindow;
+}
+
+bool Win32Window::Create(const String& title) {
+    if (window) return true;
+    Debugger* log = Tarn::GetDebugger();
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    if (!RegisterWindowClass(instance)) {
+        log->Print("Window class could not be registered: error %lu\n", GetLastError());
+        return false;
+    }
+    const PlatformSettings& platform = Tarn::GetPlatform();
+
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    DWORD style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    int x = 0, y = 0, width = screenWidth, height = screenHeight;
+    if (platform.fullscreen) {
+        // A borderless popup over the whole desktop.
+        style |= WS_POPUP;
+    } else {
+        style |= WS_OVERLAPPEDWINDOW;
+        RECT frame = {0, 0, platform.width, platform.height};
+        AdjustWindowRectEx(&frame, style, FALSE, 0);
+        width = frame.right - frame.left;
+        height = frame.bottom - frame.top;
+        x = screenWidth > width ? (screenWidth - width) / 2 : 0;
+        y = screenHeight > height ? (screenHeight - height) / 2 : 0;
+    }
+    window = CreateWindowExA(0, kWindowClass, title.GetText(), style, x, y, width, height, nullptr, nullptr,
+                             instance, nullptr);
+    if (!window) {
+        log->Print("Window could not be made: error %lu\n", GetLastError());
+        return false;
+    }
+
+    deviceContext = GetDC(window);
+    PIXELFORMATDESCRIPTOR format = {};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = kColourBits;
+    format.cAlphaBits = kAlphaBits;
+    format.cDepthBits = kDepthBits;
+    format.iLayerType = PFD_MAIN_PLANE;
+    const int chosen = deviceContext ? ChoosePixelFormat(deviceContext, &format) : 0;
+    if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &format) ||
+        !(context = wglCreateContext(deviceContext)) || !wglMakeCurrent(deviceContext, context) ||
+        !glGetString(GL_VERSION)) {
+        log->Print("OpenGL context could not be made: error %lu\n", GetLastError());
+        ReleaseContext();
+        DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+
+    auto swapInterval = reinterpret_cast<SwapIntervalFunction>(
+        reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
+    vsyncActive = platform.vsync && swapInterval && swapInterval(kVsyncInterval);
+    if (!vsyncActive && swapInterval) swapInterval(0);
+    const int refresh = GetDeviceCaps(deviceContext, VREFRESH);
+    refreshRate = refresh >= kLowestRealRefresh ? refresh : 0;
+    closeRequested = false;
+
+    for (const Pointer<WindowListener>& listener : Listeners()) listener->InitialiseGL();
+    RECT client;
+    GetClientRect(window, &client);
+    lastWidth = client.right - client.left;
+    lastHeight = client.bottom - client.top;
+    for (const Pointer<WindowListener>& listener : Listeners()) listener->Resize(lastWidth, lastHeight);
+    return true;
+}
+
+void Win32Window::Show() {
+    if (!window) return;
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    TheWin32Input().Capture(window);
+}
+
+void Win32Window::Activate() {
+    if (!window) return;
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    SetFocus(window);
+}
+
+void Win32Window::Hide() {
+    if (!window) return;
+    TheWin32Input().Uncapture();
+    ShowWindow(window, SW_HIDE);
+}
+
+void Win32Window::AddListener(Pointer<WindowListener> listener) {
+    if (!listener) return;
+    listeners.push_back(listener);
+    // A listener that comes late still gets a ready context and the size before its first Render.
+    if (window && context) {
+        wglMakeCurrent(deviceContext, context);
+        listener->InitialiseGL();
+        lastWidth = lastHeight = -1;
+    }
+}
+
+void Win32Window::Close() { closeRequested = true; }
+
+void Win32Window::RenderFrame() {
+    if (!window || !context) return;
+    RECT client;
+    GetClientRect(window, &client);
+    const int w = client.right - client.left;
+    const int h = client.bottom - client.top;
+    if (w != lastWidth || h != lastHeight) {
+        lastWidth = w;
+        lastHeight = h;
+        for (const Pointer<WindowListener>& listener : Listeners()) listener->Resize(w, h);
+    }
+    for (const Pointer<WindowListener>& listener : Listeners()) listener->Render();
+    SwapBuffers(deviceContext);
+}
+
+int Win32Window::FrameRateLimit() const {
+    int limit = Tarn::GetPlatform().maxFps;
+    // With working vsync the swap paces the loop and the limiter must not undercut the display.
+    if (vsyncActive && refreshRate > limit) limit = refreshRate;
+    return limit > 0 ? limit : 60;
+}
+
+void Win32Window::ReleaseContext() {
+    if (context) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(context);
+    }
+    context = nullptr;
+    if (deviceContext) ReleaseDC(window, deviceContext);
+    deviceContext = nullptr;
+}
+
+void Win32Window::Destroy() {
+    if (window) {
+        TheWin32Input().Uncapture();
+        if (context) {
+            wglMakeCurrent(deviceContext, context);
+            for (const Pointer<WindowListener>& listener : Listeners()) listener->ReleaseGL();
+        }
+        ReleaseContext();
+        DestroyWindow(window);
+    }
+    window = nullptr;
+    lastWidth = lastHeight = -1;
+    closeRequested = false;
+    vsyncActive = false;
+}

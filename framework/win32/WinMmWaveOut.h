@@ -1,0 +1,8 @@
+#pragma once
+#include "tarn/WaveOut.h"
+
+// The Windows wave-output device on winmm.
+WaveOutDriver* WinMmWaveOutDriver();
+// Closes any device still open (bounded wait for its worker); called from
+// Tarn::CleanUp.
+void WinMmWaveOutCleanUp();
