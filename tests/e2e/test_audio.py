@@ -78,7 +78,8 @@ class AudioStream(unittest.TestCase):
             # Before the first lift-off (2 s at the earliest) the stream is silence.
             self.assertGreater(first_launch, RATE * 3 // 2, where)
             noise = next(i for i, b in enumerate(stream) if b != SILENCE)
-            self.assertEqual(noise, first_launch, "the first sound is not a launch: " + where)
+            lead = next(i for i, b in enumerate(alone(launch)) if b != SILENCE)
+            self.assertEqual(noise, first_launch + lead, "the first sound is not a launch: " + where)
 
 
 if __name__ == "__main__":
