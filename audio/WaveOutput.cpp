@@ -131,8 +131,15 @@ void KivaApp::StartAudio() {
         }
     }
 
+    // No buffer went out: nothing will ever come back to close the device.
+    {
+        std::lock_guard<std::mutex> lock(soundLock);
+        if (TrackedCount() > 0) return;
+    }
+    driver->Close(device);
     std::lock_guard<std::mutex> lock(soundLock);
-    CloseIfDrained(*this, driver);
+    waveOut = nullptr;
+    ClosedSignal().notify_all();
 }
 
 void KivaApp::StopAudio() {

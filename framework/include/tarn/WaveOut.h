@@ -47,6 +47,9 @@ public:
     virtual bool PrepareHeader(WaveOutDevice* device, WaveHeader* header) = 0;
     virtual bool Write(WaveOutDevice* device, WaveHeader* header) = 0;
     virtual bool UnprepareHeader(WaveOutDevice* device, WaveHeader* header) = 0;
-    // Safe from the callback's context. The handle is invalid afterwards.
+    // Safe from the callback's context. Output stops; buffers not yet handed
+    // back are the caller's again and are never called back; once Close has
+    // returned (outside the callback) no callback runs any more. The handle
+    // is invalid afterwards.
     virtual bool Close(WaveOutDevice* device) = 0;
 };
