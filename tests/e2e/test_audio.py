@@ -81,6 +81,18 @@ class AudioStream(unittest.TestCase):
             lead = next(i for i, b in enumerate(alone(launch)) if b != SILENCE)
             self.assertEqual(noise, first_launch + lead, "the first sound is not a launch: " + where)
 
+    def test_no_audio_device_gives_a_silent_run(self):
+        with e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "no-such-driver"}) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_stderr("Entering message loop...")
+            time.sleep(1)
+            self.assertTrue(kiva.running())
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(timeout=10), 0)
+            self.assertIn("*** waveOutOpen failed!\n", kiva.errors())
+            self.assertEqual(kiva.errors().count("waveOut"), 1)
+
 
 if __name__ == "__main__":
     unittest.main()
