@@ -13,6 +13,11 @@ constexpr int SkySize = 256;
 constexpr int StripWidth = 4 * SkySize;  // the four horizon faces side by side
 const Colour NightSky{0.010f, 0.013f, 0.040f};
 const Colour HorizonGlow{0.060f, 0.080f, 0.165f};
+// On the sky box one texel spans about half a degree of view, so even a
+// one-texel star shows several pixels wide: keep them dim and tight so they
+// read as distant and the bursts outshine them.
+constexpr double StarLevel = 0.55;
+constexpr double StarSpreadLimit = 0.5;
 
 float Smooth(float t) { return t <= 0 ? 0 : t >= 1 ? 1 : t * t * (3 - 2 * t); }
 
@@ -29,7 +34,7 @@ Star RandomStar(Random& random, double dimmest)
     Star star;
     const double u = random.Fraction();
     star.brightness = dimmest + (1.0 - dimmest) * std::pow(u, 5.0);
-    star.sigma = 0.32 + 0.85 * std::pow(star.brightness, 1.6);
+    star.sigma = std::min(StarSpreadLimit, 0.32 + 0.85 * std::pow(star.brightness, 1.6));
     const double hue = random.Bell() * 0.35;
     star.tint = hue > 0 ? Colour{1.0f, float(1.0 - 0.10 * hue), float(1.0 - 0.28 * hue)}
                         : Colour{float(1.0 + 0.22 * hue), float(1.0 + 0.10 * hue), 1.0f};
@@ -47,7 +52,7 @@ void DrawStar(Image& image, const Star& star, double stretch, double dim = 1.0)
     for (int y = std::max(0, y0); y <= std::min(image.height - 1, y1); ++y)
         for (int x = std::max(0, x0); x <= std::min(image.width - 1, x1); ++x) {
             const double dx = (x + 0.5 - star.x) / sx, dy = (y + 0.5 - star.y) / sy;
-            const double light = star.brightness * dim * std::exp(-0.5 * (dx * dx + dy * dy));
+            const double light = StarLevel * star.brightness * dim * std::exp(-0.5 * (dx * dx + dy * dy));
             AddLight(image.At(x, y), star.tint, float(light));
             // The brightest get a faint halo.
             if (star.brightness > 0.7) {
@@ -270,7 +275,9 @@ Image MakeParticle()
         for (int x = 0; x < Width; ++x) {
             const double dx = x + 0.5 - Width / 2.0, dy = y + 0.5 - Height / 2.0;
             const double r = std::min(1.0, std::sqrt(dx * dx + dy * dy) / Radius);
-            const double falloff = (1.0 - r * r) * (1.0 - r * r);
+            // A full core that eases out to nothing at the rim, so a spark a few
+            // pixels across still shows as a bright point.
+            const double falloff = 1.0 - Smooth(float((r - 0.15) / 0.85));
             // White throughout: only the alpha fades, so blending leaves no dark rim.
             image.At(x, y) = {1.0f, 1.0f, 1.0f, float(falloff)};
         }
