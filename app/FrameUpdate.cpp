@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include "app/KivaApp.h"
 
 namespace {
@@ -9,6 +10,8 @@ constexpr float kDegreesPerPixel = 0.5f;
 constexpr float kPitchLimit = 90.0f;
 constexpr int32_t kNoPointerYet = -200;
 constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
+// Set to log the fireworks a keypad + or - acts on (the soak run checks the count).
+constexpr const char* kTraceFireworksVariable = "KIVA_TRACE_FIREWORKS";
 
 bool AnyKeyDown(Input* input, int a, int b, int c) {
     return input->IsKeyDown(a) || input->IsKeyDown(b) || input->IsKeyDown(c);
@@ -64,6 +67,14 @@ void KivaApp::Update() {
 
 void KivaApp::OnKey(int kind, int keyCode) {
     if (kind != kInputKeyPressed) return;
+    static const bool traceFireworks = std::getenv(kTraceFireworksVariable) != nullptr;
+    if (traceFireworks && (keyCode == VirtualKey::Add || keyCode == VirtualKey::Subtract)) {
+        int32_t unburst = 0;
+        for (int32_t i = 0; i < fireworks.count; ++i) unburst += fireworks.items[i]->exploded ? 0 : 1;
+        Tarn::GetDebugger()->Print("fireworks: %d, %d unburst, oldest %s\n", static_cast<int>(fireworks.count),
+                                   static_cast<int>(unburst),
+                                   fireworks.count == 0 ? "none" : fireworks.items[0]->exploded ? "burst" : "unburst");
+    }
     switch (keyCode) {
     case VirtualKey::P:
         Tarn::GetDebugger()->Print("px = %f;\npy = %f;\npz = %f;\nrx = %f;\nry = %f;\n",
