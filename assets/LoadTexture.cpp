@@ -44,6 +44,11 @@ uint32_t LoadTexture(Pointer<ZRFile> file, const String& name) {
     const uint64_t bytesPerPixel = depth / 8;
     const uint64_t size = uint64_t{width} * height * bytesPerPixel;
     if (size > SIZE_MAX) return 0;
+    // Pixels beyond the end of the file can never be read whole: refuse them
+    // before allocating for a size an 18-byte header can make 17 GB.
+    const long total = file->GetSize();
+    const long here = file->Tell();
+    if (total >= 0 && here >= 0 && (here > total || size > static_cast<uint64_t>(total - here))) return 0;
     unsigned char* pixels = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
     if (!pixels) return 0;
     if (file->Read(pixels, 1, static_cast<size_t>(size)) < size) {

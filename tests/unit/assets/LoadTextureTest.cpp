@@ -98,12 +98,30 @@ TEST(LoadTexture, APercentInANameOfARefusedFileStaysText) {
 }
 
 TEST(LoadTexture, AnImageTooLargeForItsDataIsRefusedQuietly) {
-    LogCapture log;
-    // 65535 x 65535 x 4 bytes declared, 100 present: the size needs 64 bits.
-    Bytes file = TgaHeader(65535, 65535, 32);
-    file.resize(file.size() + 100, 7);
-    EXPECT_EQ(LoadTexture(FileOf(file), "huge.tga"), 0u);
-    EXPECT_TRUE(log.All().empty());
+    struct Case {
+        const char* label;
+        uint32_t width, height, depth;
+        size_t present;  // pixel bytes after the header
+    };
+    const Case cases[] = {
+        {"65535 x 65535 x 4: the size needs 64 bits", 65535, 65535, 32, 100},
+        {"4096 x 4096 x 4 (64 MB) over 100 bytes", 4096, 4096, 32, 100},
+        {"one byte short", 3, 3, 24, 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        Bytes bytes = TgaHeader(c.width, c.height, c.depth);
+        bytes.resize(bytes.size() + c.present, 7);
+        Pointer<CountingFile> file(new CountingFile(bytes));
+        EXPECT_EQ(LoadTexture(file, "huge.tga"), 0u);
+        EXPECT_TRUE(log.All().empty());
+        // Refused from the header and the file's size: no pixel buffer was
+        // allocated, so no read into one was tried (a fuzzer found an 18-byte
+        // file making the reader ask for 17 GB).
+        using Read = std::pair<size_t, size_t>;
+        EXPECT_EQ(file->reads, (std::vector<Read>{{1, 12}, {1, 6}}));
+    }
 }
 
 }  // namespace
