@@ -1,0 +1,128 @@
+"""Faults the real program meets from outside, each with the outcome it must give.
+
+Covered elsewhere, not repeated here: ZRObject.so missing (test_plugin.py: runs, draws no body,
+exits 0), no audio device (test_audio.py: one "*** waveOutOpen failed!" line, a silent run),
+platform.cfg missing and no display at start (test_entry.py).
+"""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import kiva_e2e as e2e
+
+SILENCE = 128
+RUN_SECONDS = 1.5
+NOBODY = 65534
+
+
+def start_xvfb():
+    """A private X server: (process, display name)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as reader:
+        number = reader.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number
+
+
+def run_and_escape(test, kiva):
+    """Runs the program a moment, presses Escape; asserts an orderly end with code 0."""
+    kiva.start()
+    kiva.wait_window()
+    kiva.wait_stderr("Entering message loop...")
+    time.sleep(RUN_SECONDS)
+    test.assertTrue(kiva.running(), kiva.stderr())
+    kiva.key("Escape")
+    test.assertEqual(kiva.wait(timeout=15), 0, kiva.stderr())
+    test.assertIn("Exited message loop.", kiva.stderr())
+
+
+class Faults(unittest.TestCase):
+    def test_without_the_archive_the_program_runs_bare_and_silent(self):
+        program = e2e.BIN / "kiva_noarchive"
+        if not program.exists():
+            self.skipTest("kiva_noarchive is not built")
+        with tempfile.TemporaryDirectory(prefix="kiva-faults-") as folder:
+            stream = pathlib.Path(folder) / "stream.raw"
+            env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": str(stream)}
+            with e2e.Kiva(["/s"], program=program, env=env) as kiva:
+                run_and_escape(self, kiva)
+                # Nothing to load is nothing to report; no clip, so nothing is heard.
+                self.assertEqual(kiva.errors(), "")
+            data = stream.read_bytes()
+            self.assertGreater(len(data), 0)
+            self.assertEqual(data.count(SILENCE), len(data))
+
+    def test_errors_txt_not_writable_drops_the_line_and_runs_on(self):
+        # A failure line is due (no audio device) and the folder is read-only: the line is
+        # dropped, and nothing else in the folder needs writing.
+        env = {"SDL_AUDIODRIVER": "no-such-driver"}
+        with e2e.Kiva(["/s"], env=env) as kiva:
+            for name in ("stderr.txt", "stdout.txt"):
+                (kiva.folder / name).touch(mode=0o666)
+            kiva.folder.chmod(0o555)
+            try:
+                if os.geteuid() == 0:
+                    # Root writes anywhere: run the same program as nobody.
+                    kiva.args = ["--reuid", str(NOBODY), "--regid", str(NOBODY), "--clear-groups",
+                                 str(kiva.program), *kiva.args]
+                    kiva.program = pathlib.Path(shutil.which("setpriv"))
+                run_and_escape(self, kiva)
+                self.assertFalse((kiva.folder / "errors.txt").exists())
+                self.assertEqual(sorted(p.name for p in kiva.folder.iterdir()),
+                                 ["ZRObject.so", "kiva", "platform.cfg", "stderr.txt", "stdout.txt"])
+            finally:
+                kiva.folder.chmod(0o755)
+
+    def test_platform_cfg_bad_value_names_file_line_and_fault(self):
+        cases = [
+            ("width = wide", "platform.cfg:2: bad value 'wide' for width "
+                             "(expected a whole number of pixels from 1 to 16384)"),
+            ("vsync = maybe", "platform.cfg:2: bad value 'maybe' for vsync (expected yes or no)"),
+            ("max_fps = 0", "platform.cfg:2: bad value '0' for max_fps "
+                            "(expected a whole number of frames per second from 1 to 1000)"),
+            ("max_fps = 1001", "platform.cfg:2: bad value '1001' for max_fps "
+                               "(expected a whole number of frames per second from 1 to 1000)"),
+            ("colour = red", "platform.cfg:2: unknown key 'colour'"),
+            ("fullscreen", "platform.cfg:2: expected 'key = value', found 'fullscreen'"),
+        ]
+        for line, fault in cases:
+            with self.subTest(line=line):
+                cfg = "fullscreen = no\n" + line + "\nwidth = 800\n"
+                code, err, errors = e2e.run_once(["/s"], platform=cfg)
+                self.assertEqual(code, 0)
+                self.assertEqual(errors, fault + "\nFAILED to load platform. Unable to continue!\n")
+                self.assertNotIn("Creating window...", err)
+
+    def test_display_going_away_ends_the_program(self):
+        server, display = start_xvfb()
+        try:
+            with e2e.Kiva(["/s"], env={"DISPLAY": display}) as kiva:
+                kiva.start()
+                kiva.wait_stderr("Entering message loop...")
+                time.sleep(RUN_SECONDS)
+                self.assertTrue(kiva.running())
+                server.kill()
+                server.wait(10)
+                # Xlib reports the broken connection and ends the process at once.
+                self.assertEqual(kiva.wait(timeout=10), 1)
+                self.assertIn(f"X connection to {display} broken", kiva.stderr())
+                self.assertNotIn("Exited message loop.", kiva.stderr())
+        finally:
+            if server.poll() is None:
+                server.kill()
+                server.wait(10)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
