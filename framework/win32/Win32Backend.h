@@ -20,7 +20,6 @@ public:
     bool CloseRequested() const { return closeRequested; }
     // Resize when the client size changed, Render, then the buffer swap.
     void RenderFrame();
-    void Hide();
     // Frames per second the loop may run at: the limiter's rate.
     int FrameRateLimit() const;
     // ReleaseGL, then the context and the window go. Listeners stay.

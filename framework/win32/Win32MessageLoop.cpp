@@ -60,6 +60,8 @@ bool TarnBackend::RunMessageLoop(TarnApplication* application) {
         if (left > 0) Sleep(static_cast<DWORD>(left * 1000.0));
     }
     timeEndPeriod(kTimerResolution);
-    window.Hide();
+    // The window stays up until clean-up destroys it: hiding first would only add a wait (under
+    // Wine without a window manager, two seconds for a state change that never comes).
+    TheWin32Input().Uncapture();
     return true;
 }

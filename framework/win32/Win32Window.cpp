@@ -205,12 +205,6 @@ void Win32Window::Activate() {
     SetFocus(window);
 }
 
-void Win32Window::Hide() {
-    if (!window) return;
-    TheWin32Input().Uncapture();
-    ShowWindow(window, SW_HIDE);
-}
-
 void Win32Window::AddListener(Pointer<WindowListener> listener) {
     if (!listener) return;
     listeners.push_back(listener);

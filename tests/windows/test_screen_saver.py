@@ -1,0 +1,174 @@
+"""The screen saver under Wine as a user meets it: switches, one instance, the picture, the keys
+that end it, the full-screen window, a missing platform file and a missing plug-in."""
+
+import time
+import unittest
+
+import kiva_wine as wine
+
+START_LINES = ["Creating window...", "Window is displayed.", "Entering message loop..."]
+WIDTH, HEIGHT = 800, 600          # the window of WINDOWED_CFG
+DECLINE_SECONDS = 5               # "at once", with Wine's own start-up in it
+SETTLE_SECONDS = 1.0              # frames drawn before a screenshot; no burst comes this early
+ARTIFACTS = wine.WIN_BUILD / "wine-artifacts"
+SHIPPED_CFG = (wine.SOURCE / "platform.cfg").read_text()
+
+
+def assert_in_order(test, text, lines):
+    position = 0
+    for line in lines:
+        found = text.find(line, position)
+        test.assertNotEqual(found, -1, f"{line!r} missing or out of order in:\n{text}")
+        position = found + len(line)
+
+
+def count(rgb, width, x0, y0, x1, y1, test):
+    """Pixels in [x0, x1) x [y0, y1) (rows from the top) for which test(r, g, b) holds."""
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if test(*rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]))
+
+
+def body_pixels(rgb):
+    """Pixels of the lit dark red that only the firecracker bodies have (no green, no blue)."""
+    return sum(1 for i in range(0, len(rgb), 3) if rgb[i] >= 25 and rgb[i + 1] <= 3 and rgb[i + 2] <= 3)
+
+
+def shot(test, kiva, name):
+    """The client area's pixels after the window has drawn for a while; the PNG of the whole
+    window (Wine draws the frame itself when no window manager runs) stays in wine-artifacts/."""
+    ARTIFACTS.mkdir(parents=True, exist_ok=True)
+    kiva.wait_debug("Entering message loop...")
+    time.sleep(SETTLE_SECONDS)
+    width, height, rgb = wine.read_pixels(kiva.screenshot(ARTIFACTS / name))
+    # Equal borders left, right and below; the caption above.
+    border = (width - WIDTH) // 2
+    top = height - HEIGHT - border
+    test.assertGreaterEqual(border, 0)
+    test.assertGreaterEqual(top, border)
+    return b"".join(rgb[((top + y) * width + border) * 3:((top + y) * width + border + WIDTH) * 3]
+                    for y in range(HEIGHT))
+
+
+class Declined(unittest.TestCase):
+    def test_anything_but_the_screen_saver_switch_ends_at_once(self):
+        for args in ([], ["/c"], ["/p", "123"], ["/s", "x"]):
+            with self.subTest(args=args):
+                code, seconds, kiva = wine.run_once(args)
+                self.assertEqual(code, 0)
+                self.assertLess(seconds, DECLINE_SECONDS)
+                self.assertEqual(kiva.debug(), "")
+                self.assertEqual(kiva.errors(), "")
+                self.assertEqual(wine.find_windows(), [])
+
+    def test_missing_platform_cfg(self):
+        code, seconds, kiva = wine.run_once(["/s"], platform=None)
+        self.assertEqual(code, 0)
+        self.assertLess(seconds, DECLINE_SECONDS)
+        # In the program's folder, though it was started from another.
+        self.assertIn("FAILED to load platform. Unable to continue!\n", kiva.errors())
+        self.assertNotIn("Creating window...", kiva.debug())
+        self.assertEqual(wine.find_windows(), [])
+
+
+class ScreenSaver(unittest.TestCase):
+    def test_switch_shows_the_scene_one_instance_escape_ends(self):
+        for switch in ("/s", "/S"):
+            with self.subTest(switch=switch), wine.Kiva([switch]) as kiva:
+                kiva.start()
+                kiva.wait_window()
+                rgb = shot(self, kiva, f"scene{switch[1]}.png")
+                # Sky: dark, with stars (dimmer than on Linux: Wine's own GLU makes the mipmaps);
+                # hills green above the end wall; lit brick walls; the cyan help text in the
+                # lower-left corner.
+                self.assertGreater(count(rgb, WIDTH, 0, 0, WIDTH, 200, lambda r, g, b: r + g + b < 90),
+                                   WIDTH * 200 * 0.8)
+                self.assertGreater(count(rgb, WIDTH, 0, 0, WIDTH, 200, lambda r, g, b: min(r, g, b) > 80), 30)
+                self.assertGreater(count(rgb, WIDTH, 0, 300, WIDTH, 400, lambda r, g, b: g > r + 10 and g > b + 10),
+                                   2000)
+                self.assertGreater(count(rgb, WIDTH, 100, 380, 700, 470, lambda r, g, b: r > 80 and r > g > b),
+                                   600 * 90 * 0.5)
+                self.assertGreater(count(rgb, WIDTH, 30, HEIGHT - 40, 180, HEIGHT,
+                                         lambda r, g, b: g > 120 and b > 120 and r < 60), 100)
+                assert_in_order(self, kiva.debug(), START_LINES)
+
+                # A second instance sees the first one's window and leaves it alone.
+                code, seconds, second = wine.run_once(["/s"])
+                self.assertEqual(code, 0)
+                self.assertLess(seconds, DECLINE_SECONDS)
+                self.assertNotIn("Creating window...", second.debug())
+                self.assertEqual(len(wine.find_windows()), 1)
+                self.assertTrue(kiva.running())
+
+                kiva.key("Escape")
+                self.assertEqual(kiva.wait(), 0)
+                assert_in_order(self, kiva.debug(), START_LINES + ["Exited message loop."])
+                self.assertEqual(kiva.errors(), "")
+                self.assertEqual(wine.find_windows(), [])
+
+    def test_full_screen_and_alt_f4(self):
+        with wine.Kiva(["/s"], platform=SHIPPED_CFG) as kiva:
+            kiva.start()
+            window = kiva.wait_window()
+            kiva.wait_debug("Entering message loop...")
+            self.assertEqual(wine.window_geometry(window), (0, 0, *wine.SCREEN))
+            kiva.key("alt+F4")
+            self.assertEqual(kiva.wait(), 0)
+            self.assertIn("Exited message loop.", kiva.debug())
+
+
+class Plugin(unittest.TestCase):
+    def test_bodies_come_from_the_plugin_and_it_may_be_missing(self):
+        counts = {}
+        for plugin in (True, False):
+            with self.subTest(plugin=plugin), wine.Kiva(["/s"], plugin=plugin) as kiva:
+                kiva.start()
+                kiva.wait_window()
+                counts[plugin] = body_pixels(shot(self, kiva, f"plugin-{plugin}.png"))
+                self.assertTrue(kiva.running())
+                kiva.key("Escape")
+                self.assertEqual(kiva.wait(), 0)
+                self.assertIn("Exited message loop.", kiva.debug())
+                self.assertEqual(kiva.errors(), "")
+        self.assertGreater(counts[True], 300)
+        self.assertLess(counts[False], 30)
+
+
+# xdotool key name -> the Windows virtual-key code the listeners must get.
+KEY_CODES = [("w", 87), ("a", 65), ("s", 83), ("d", 68), ("p", 80), ("5", 53),
+             ("Prior", 33), ("Next", 34), ("Left", 37), ("Up", 38), ("Right", 39), ("Down", 40),
+             ("Shift_L", 16), ("Shift_R", 16), ("KP_0", 96), ("KP_2", 98), ("KP_4", 100),
+             ("KP_6", 102), ("KP_8", 104), ("KP_9", 105), ("KP_Add", 107), ("KP_Subtract", 109)]
+
+
+def pointer_xs(text):
+    return [int(line.split()[2]) for line in text.splitlines() if line.startswith("input: pointer ")]
+
+
+class Input(unittest.TestCase):
+    """The input as the listeners see it (TARN_TRACE_INPUT logs every event)."""
+
+    def test_key_codes_and_unbounded_pointer(self):
+        with wine.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_debug("Entering message loop...")
+            for name, code in KEY_CODES:
+                with self.subTest(key=name):
+                    mark = kiva.mark()
+                    kiva.key(name)
+                    kiva.wait_debug(f"input: key 1 {code}\n", timeout=5, since=mark)
+                    kiva.wait_debug(f"input: key 2 {code}\n", timeout=5, since=mark)
+
+            # Far more motion to the right than the screen is wide: the position keeps growing.
+            mark = kiva.mark()
+            for _ in range(30):
+                kiva.pointer_by(100, 0)
+                time.sleep(0.02)
+            wine.wait_until(lambda: (pointer_xs(kiva.debug()[mark:]) or [0])[-1] > 2 * wine.SCREEN[0], 5,
+                            what="the pointer position past the screen's width")
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
