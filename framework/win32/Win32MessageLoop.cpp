@@ -5,6 +5,7 @@
 #include <windows.h>
 #include "Win32Names.h"
 #include <mmsystem.h>
+#include <cstdlib>
 #include "../common/Backend.h"
 #include "Win32Backend.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 // The timer resolution the frame limiter's sleeps need, in milliseconds.
 constexpr UINT kTimerResolution = 1;
+// Set to log the first frame shown and the frame count at the end (start-up and speed figures).
+constexpr const char* kTraceFramesVariable = "TARN_TRACE_FRAMES";
 
 double Seconds(const LARGE_INTEGER& ticks, const LARGE_INTEGER& frequency) {
     return static_cast<double>(ticks.QuadPart) / static_cast<double>(frequency.QuadPart);
@@ -36,6 +39,9 @@ bool TarnBackend::RunMessageLoop(TarnApplication* application) {
     LARGE_INTEGER previous;
     QueryPerformanceCounter(&previous);
     bool firstFrame = true;
+    const bool traceFrames = std::getenv(kTraceFramesVariable) != nullptr;
+    const LARGE_INTEGER loopStart = previous;
+    unsigned long frames = 0;
     while (true) {
         PumpMessages();
         if (window.CloseRequested() || !window.IsOpen()) break;
@@ -52,6 +58,7 @@ bool TarnBackend::RunMessageLoop(TarnApplication* application) {
             application->Update();
         }
         window.RenderFrame();
+        if (traceFrames && ++frames == 1) Tarn::GetDebugger()->Print("frames: first shown\n");
 
         // Sleep out the rest of the frame: the loop never spins a core, with or without vsync.
         LARGE_INTEGER now;
@@ -60,6 +67,12 @@ bool TarnBackend::RunMessageLoop(TarnApplication* application) {
         if (left > 0) Sleep(static_cast<DWORD>(left * 1000.0));
     }
     timeEndPeriod(kTimerResolution);
+    if (traceFrames) {
+        LARGE_INTEGER end;
+        QueryPerformanceCounter(&end);
+        Tarn::GetDebugger()->Print("frames: %lu in %.3f s\n", frames,
+                                   Seconds(end, frequency) - Seconds(loopStart, frequency));
+    }
     // The window stays up until clean-up destroys it: hiding first would only add a wait (under
     // Wine without a window manager, two seconds for a state change that never comes).
     TheWin32Input().Uncapture();

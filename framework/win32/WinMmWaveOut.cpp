@@ -210,9 +210,16 @@ public:
             device->closed = true;
             device->done.clear();
             own.swap(device->prepared);
+            // Blocks still queued are the owner's again. Only those are touched: a header the
+            // owner already has back may be freed.
+            for (WAVEHDR* header : own) {
+                if (!(header->dwFlags & WHDR_INQUEUE)) continue;
+                auto* theirs = reinterpret_cast<WaveHeader*>(header->dwUser);
+                theirs->dwFlags &= ~WHDR_INQUEUE;
+                theirs->reserved = nullptr;
+            }
         }
-        // Everything still queued comes back at once; the callback no longer passes it on. The
-        // owner's headers are not touched from here on: the owner may have freed them.
+        // Everything still queued comes back at once; the callback no longer passes it on.
         waveOutReset(device->handle);
         for (WAVEHDR* header : own) {
             waveOutUnprepareHeader(device->handle, header, sizeof(WAVEHDR));

@@ -40,8 +40,11 @@ max_fps = 60
 SCREEN = (1024, 768)
 
 SOURCE = pathlib.Path(os.environ.get("KIVA_SOURCE", pathlib.Path(__file__).resolve().parents[2]))
-WIN_BUILD = pathlib.Path(os.environ.get("KIVA_WIN_BUILD", SOURCE / "build-win"))
-NATIVE_BUILD = pathlib.Path(os.environ.get("KIVA_BUILD", SOURCE / "build"))
+# scripts/build-windows's folders (KIVA_WIN_BUILD_DIR, KIVA_BUILD_DIR) unless named otherwise.
+WIN_BUILD = pathlib.Path(os.environ.get("KIVA_WIN_BUILD") or os.environ.get("KIVA_WIN_BUILD_DIR")
+                         or SOURCE / "build-win")
+NATIVE_BUILD = pathlib.Path(os.environ.get("KIVA_BUILD") or os.environ.get("KIVA_BUILD_DIR")
+                            or SOURCE / "build")
 BIN = WIN_BUILD / "bin"
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 
