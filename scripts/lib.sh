@@ -7,7 +7,7 @@ KIVA_BUILD_DIR="${KIVA_BUILD_DIR:-$KIVA_ROOT/build}"
 KIVA_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libx11-dev libgtest-dev libgmock-dev googletest
   libbenchmark-dev xvfb xdotool x11-utils x11-apps imagemagick sox libstb-dev libfreetype-dev
-  fonts-dejavu-core python3"
+  fonts-dejavu-core python3 valgrind"
 
 kiva_log() { printf '== %s\n' "$*" >&2; }
 
@@ -35,4 +35,25 @@ kiva_build() {
     fi
     kiva_log "building"
     cmake --build "$KIVA_BUILD_DIR"
+}
+
+# Configures a sanitizer build in its own folder once (no benchmarks), then
+# builds only the named targets: kiva_build_sanitized DIR SANITIZERS TARGETS...
+# -O1 -g1 keeps line numbers in reports at about two thirds of the build time.
+kiva_build_sanitized() {
+    local dir="$1" sanitizers="$2"
+    shift 2
+    if [ ! -f "$dir/build.ninja" ]; then
+        kiva_log "configuring $dir ($sanitizers)"
+        cmake -S "$KIVA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+            -DKIVA_SANITIZE="$sanitizers" -DKIVA_BENCH=OFF >/dev/null
+    fi
+    kiva_log "building $dir: $*"
+    cmake --build "$dir" --target "$@"
+}
+
+# The unit and gl test programs a build folder defines.
+kiva_test_targets() {
+    ninja -C "$1" -t targets all | sed -n 's/^\(\(unit\|gl\)_[A-Za-z0-9_]*\): .*/\1/p' | sort -u
 }

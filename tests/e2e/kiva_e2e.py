@@ -21,12 +21,13 @@ ImageMagick's convert (all from Debian).
 
     code, err, errors = e2e.run_once(["/c"])  # start, wait for exit, return (code, stderr, errors.txt)
 
-Kiva(args, platform=..., env=..., cwd=..., plugin=True, program=None):
+Kiva(args, platform=..., env=..., cwd=..., plugin=True, program=None, wrapper=None):
   platform  the text of platform.cfg (WINDOWED_CFG by default; None: no file at all)
   env       extra environment; a value of None removes the variable (e.g. {"DISPLAY": None})
   cwd       working directory of the started process (default: the program folder)
   plugin    copy ZRObject.so beside the program
   program   another executable to copy in place of build/bin/kiva
+  wrapper   a command line to run the program under (e.g. ["valgrind", ...])
 The folder is kiva.folder (a pathlib.Path); it is removed on exit unless KIVA_E2E_KEEP=1.
 Audio goes to SDL's dummy driver unless env says otherwise (e.g. SDL_AUDIODRIVER=disk with
 SDL_DISKAUDIOFILE=<path>).
@@ -145,8 +146,9 @@ class Kiva:
     """One run of the program in a private folder of its own."""
 
     def __init__(self, args=("/s",), platform=WINDOWED_CFG, env=None, cwd=None, plugin=True,
-                 program=None):
+                 program=None, wrapper=None):
         self.args = list(args)
+        self.wrapper = list(wrapper or [])
         self.env_changes = dict(env or {})
         self.folder = pathlib.Path(tempfile.mkdtemp(prefix="kiva-e2e-"))
         self.cwd = cwd or self.folder
@@ -176,7 +178,7 @@ class Kiva:
             else:
                 env[key] = str(value)
         with open(self.stderr_path, "wb") as err, open(self.stdout_path, "wb") as out:
-            self.process = subprocess.Popen([str(self.program), *self.args], cwd=self.cwd, env=env,
+            self.process = subprocess.Popen([*self.wrapper, str(self.program), *self.args], cwd=self.cwd, env=env,
                                             stdout=out, stderr=err, stdin=subprocess.DEVNULL,
                                             start_new_session=True)
         return self
