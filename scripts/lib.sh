@@ -37,23 +37,28 @@ kiva_build() {
     cmake --build "$KIVA_BUILD_DIR"
 }
 
-# Configures a sanitizer build in its own folder once (no benchmarks), then
-# builds only the named targets: kiva_build_sanitized DIR SANITIZERS TARGETS...
+# A sanitizer build in its own folder, configured once (no benchmarks).
 # -O1 -g1 keeps line numbers in reports at about two thirds of the build time.
+kiva_configure_sanitized() {
+    local dir="$1" sanitizers="$2"
+    [ -f "$dir/build.ninja" ] && return 0
+    kiva_log "configuring $dir ($sanitizers)"
+    cmake -S "$KIVA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+        -DKIVA_SANITIZE="$sanitizers" -DKIVA_BENCH=OFF >/dev/null
+}
+
+# Builds only the named targets of a sanitizer build:
+# kiva_build_sanitized DIR SANITIZERS TARGETS...
 kiva_build_sanitized() {
     local dir="$1" sanitizers="$2"
     shift 2
-    if [ ! -f "$dir/build.ninja" ]; then
-        kiva_log "configuring $dir ($sanitizers)"
-        cmake -S "$KIVA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-            -DKIVA_SANITIZE="$sanitizers" -DKIVA_BENCH=OFF >/dev/null
-    fi
+    kiva_configure_sanitized "$dir" "$sanitizers"
     kiva_log "building $dir: $*"
     cmake --build "$dir" --target "$@"
 }
 
-# The unit and gl test programs a build folder defines.
+# The unit and gl test programs a configured build folder defines.
 kiva_test_targets() {
     ninja -C "$1" -t targets all | sed -n 's/^\(\(unit\|gl\)_[A-Za-z0-9_]*\): .*/\1/p' | sort -u
 }
