@@ -15,6 +15,7 @@ constexpr size_t kFaceHeadBytes = 3;         // flags, vertex count (material in
 constexpr size_t kFaceCornerBytes = 8;       // vertex index, texture-coordinate index
 constexpr uint8_t kHoleFlag = 0x08;          // a hole in the preceding face; has no material index
 // Two faces count as one plane within this much of cos 0 (float noise in the file).
+constexpr size_t kMaxSmoothedFaces = 64;
 constexpr float kCosineSlack = 1e-5f;
 
 // Little-endian reads from one bounded span; any read past its end fails and
@@ -185,8 +186,12 @@ void AppendMesh(const ZRMesh& mesh, float creaseAngle, std::vector<float>& posit
     for (size_t f = 0; f < faceCount; ++f) {
         for (uint32_t v : mesh.triangles[f]) {
             Vec3 sum = {0.0f, 0.0f, 0.0f};
-            if (hasNormal[f]) {
-                for (const Contribution& c : facesAt[vertexGroup[v]]) {
+            const auto& around = facesAt[vertexGroup[v]];
+            // A real surface has a handful of faces at a corner; a damaged or
+            // hostile file may pile thousands on one, and smoothing there would
+            // cost the square of that: such corners stay flat.
+            if (hasNormal[f] && around.size() <= kMaxSmoothedFaces) {
+                for (const Contribution& c : around) {
                     if (!hasNormal[c.face] || Dot(unit[f], unit[c.face]) < minCosine) continue;
                     for (int k = 0; k < 3; ++k) sum[k] += c.weight * unit[c.face][k];
                 }

@@ -139,6 +139,38 @@ TEST(ModelParse, FansPolygonsInReverseAndSkipsHoles) {
     EXPECT_NEAR(mesh.vertices[1][2], std::sin(1.2566f) + 3, 1e-6);
 }
 
+// A corner shared by a pile of faces stays flat instead of being smoothed
+// (which would cost the square of the pile); ordinary corners still smooth.
+TEST(ModelNormals, ACornerUnderManyFacesStaysFlat) {
+    for (uint32_t sides : {16u, 400u}) {
+        cob::Object cone;
+        cone.name = "Cone";
+        cone.vertices.push_back({0, 0, 1});
+        for (uint32_t i = 0; i < sides; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+            cone.vertices.push_back({std::cos(a), std::sin(a), 0});
+        }
+        cone.texCoords = {{0, 0}};
+        for (uint32_t i = 0; i < sides; ++i)
+            cone.faces.push_back({0, 0, {0, 1 + (i + 1) % sides, 1 + i}, {0, 0, 0}});
+        Bytes file = cob::Build({cone});
+        ZRModel model;
+        ASSERT_TRUE(ParseExact(model, file, file.size()));
+        std::vector<float> positions, normals;
+        model.BuildDrawArrays(89.0f, positions, normals);
+        const ZRMesh& mesh = model.GetMeshes()[0];
+        // The apex is the first corner of every face as drawn.
+        for (size_t f = 0; f < mesh.triangles.size(); ++f) {
+            auto n = TriangleNormal(mesh, mesh.triangles[f]);
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            const size_t corner = f * 9;
+            const bool flat = std::fabs(normals[corner] - n[0] / length) < 1e-4f &&
+                              std::fabs(normals[corner + 1] - n[1] / length) < 1e-4f;
+            EXPECT_EQ(flat, sides > 64) << sides << " sides, face " << f;
+        }
+    }
+}
+
 TEST(ModelParse, NoObjectsIsAnEmptyModel) {
     Bytes file = cob::Build({});
     ZRModel model;
