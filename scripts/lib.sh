@@ -9,7 +9,8 @@ KIVA_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libgl-de
   libbenchmark-dev xvfb xdotool x11-utils x11-apps imagemagick sox libstb-dev libfreetype-dev
   fonts-dejavu-core python3 valgrind"
 
-kiva_log() { printf '== %s\n' "$*" >&2; }
+# Each step with the seconds since the script started, for the tiers' timings.
+kiva_log() { printf '== [%4ds] %s\n' "$SECONDS" "$*" >&2; }
 
 # Installs the packages that are not there yet; apt-get update runs only then.
 kiva_install() {

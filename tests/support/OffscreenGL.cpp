@@ -1,9 +1,31 @@
 #include "OffscreenGL.h"
-#include "KeepDriverLoaded.h"
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool IsDriverModule(const char* path) {
+    return std::strstr(path, "/dri/") != nullptr || std::strstr(path, "libgallium") != nullptr;
+}
+
+int KeepIfDriver(dl_phdr_info* info, size_t, void*) {
+    // NOLOAD: only what is mapped already; NODELETE: never unmapped again.
+    if (info->dlpi_name && IsDriverModule(info->dlpi_name))
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// Keeps Mesa's driver loaded until the process ends, however often a display
+// is terminated: a leak report at exit then names the driver's frames instead
+// of an unloaded, unknown module, and the next context does not load it afresh.
+void KeepDriverLoaded() { dl_iterate_phdr(KeepIfDriver, nullptr); }
+
+}  // namespace
 
 OffscreenGL::OffscreenGL(int w, int h) : width(w), height(h) {
     auto getPlatformDisplay =
