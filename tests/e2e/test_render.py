@@ -68,11 +68,11 @@ class Render(unittest.TestCase):
             width, height, rgb = e2e.read_pixels(shot)
             self.assertEqual((width, height), (WIDTH, HEIGHT))
 
-            # Sky: dark, with stars.
+            # Sky: dark, with stars (kept dim, so the bursts outshine them).
             sky_dark = count(rgb, 0, 0, WIDTH, 200, lambda r, g, b: r + g + b < 90)
-            stars = count(rgb, 0, 0, WIDTH, 200, lambda r, g, b: min(r, g, b) > 150)
+            stars = count(rgb, 0, 0, WIDTH, 200, lambda r, g, b: min(r, g, b) > 75)
             self.assertGreater(sky_dark, WIDTH * 200 * 0.8)
-            self.assertGreater(stars, 50)
+            self.assertGreater(stars, 40)
             # Hills: green above the end wall.
             hills = count(rgb, 0, 300, WIDTH, 400, lambda r, g, b: g > r + 10 and g > b + 10)
             self.assertGreater(hills, 2000)
