@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <GL/gl.h>
 #include "SdlBackend.h"
+#include <cstring>
+#include "X11DisplayLoss.h"
 
 namespace {
 // Swap interval 1 is vsync; drivers without it get the frame limiter alone.
@@ -10,6 +12,10 @@ constexpr int kColourBits = 8;
 // A desktop program: no console frame buffer or off-screen driver stands in for a missing
 // display (SDL_VIDEODRIVER in the environment still wins).
 constexpr const char* kVideoDrivers = "x11,wayland";
+// The display went away under us: a failure, like one reported at the entry.
+constexpr int kDisplayLostExitCode = 1;
+
+void ReportDisplayLoss() { Tarn::GetDebugger()->PrintError("Display connection lost; ending.\n"); }
 }  // namespace
 
 SdlWindow& TheSdlWindow() {
@@ -59,6 +65,8 @@ bool SdlWindow::Create(const String& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        InstallX11DisplayLossHandler(ReportDisplayLoss, kDisplayLostExitCode);
     context = SDL_GL_CreateContext(window);
     if (!context || SDL_GL_MakeCurrent(window, context) != 0 || !glGetString(GL_VERSION)) {
         log->Print("OpenGL context could not be made: %s\n", SDL_GetError());

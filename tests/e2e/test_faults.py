@@ -114,9 +114,10 @@ class Faults(unittest.TestCase):
                 self.assertTrue(kiva.running())
                 server.kill()
                 server.wait(10)
-                # Xlib reports the broken connection and ends the process at once.
+                # The loss is logged as a failure and the process ends at once,
+                # without running static destruction under the audio worker.
                 self.assertEqual(kiva.wait(timeout=10), 1)
-                self.assertIn(f"X connection to {display} broken", kiva.stderr())
+                self.assertIn("Display connection lost; ending.", kiva.errors())
                 self.assertNotIn("Exited message loop.", kiva.stderr())
         finally:
             if server.poll() is None:
