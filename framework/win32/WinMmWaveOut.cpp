@@ -7,61 +7,24 @@
 #include "Win32Names.h"
 #include <mmsystem.h>
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
-
-namespace {
-
-// How long clean-up lets an owner finish closing its stream, and how long a
-// close waits for the device's worker to leave its callback.
-const auto kOwnerCloseWait = std::chrono::milliseconds(400);
-const auto kWorkerExitWait = std::chrono::milliseconds(500);
-
-}  // namespace
+#include "../common/WaveOutWorker.h"
 
 // An open winmm device. Each prepared WaveHeader has a WAVEHDR of the
 // device's own (in the header's reserved field) that winmm plays; winmm's
-// callback only hands finished headers to the worker thread, which calls the
-// owner: winmm forbids wave calls inside its callback.
-class WaveOutDevice : public std::enable_shared_from_this<WaveOutDevice> {
+// callback only hands finished headers to the worker, which calls the owner:
+// winmm forbids wave calls inside its callback.
+class WaveOutDevice : public WaveOutWorker {
 public:
     HWAVEOUT handle = nullptr;
-    WaveOutCallback callback = nullptr;
-    uintptr_t instance = 0;
 
-    std::mutex lock;  // guards everything below; never held across a winmm call
-    std::condition_variable wake;
-    std::deque<WaveHeader*> done;
+    // Guarded by `lock`, which is never held across a winmm call.
     std::vector<WAVEHDR*> prepared;  // the device's own headers, freed at the latest by Close
-    bool closed = false;    // Close has begun: no more hand-backs
-    bool stopping = false;  // winmm is done with the device: the worker may leave
-    std::thread::id worker;
 };
 
 namespace {
-
-// Devices whose worker still runs. Never destroyed: a worker may outlive
-// static destruction if a close timed out.
-struct Registry {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::shared_ptr<WaveOutDevice>> devices;
-};
-
-Registry& GetRegistry() {
-    static Registry* registry = new Registry;
-    return *registry;
-}
-
-bool IsRegistered(Registry& r, const WaveOutDevice* device) {
-    return std::any_of(r.devices.begin(), r.devices.end(),
-                       [device](const std::shared_ptr<WaveOutDevice>& d) { return d.get() == device; });
-}
 
 // winmm's thread: note the finished header and wake the worker, nothing more.
 void CALLBACK WaveCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
@@ -77,24 +40,6 @@ void CALLBACK WaveCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR
         device->done.push_back(header);
     }
     device->wake.notify_one();
-}
-
-void RunWorker(std::shared_ptr<WaveOutDevice> device) {
-    std::unique_lock<std::mutex> guard(device->lock);
-    for (;;) {
-        device->wake.wait(guard, [&] { return device->stopping || (!device->closed && !device->done.empty()); });
-        if (device->stopping) break;
-        WaveHeader* header = device->done.front();
-        device->done.pop_front();
-        guard.unlock();
-        device->callback(device.get(), kWaveOutDone, device->instance, reinterpret_cast<uintptr_t>(header), 0);
-        guard.lock();
-    }
-    guard.unlock();
-    Registry& r = GetRegistry();
-    std::lock_guard<std::mutex> registryGuard(r.lock);
-    r.devices.erase(std::remove(r.devices.begin(), r.devices.end(), device), r.devices.end());
-    r.changed.notify_all();
 }
 
 WAVEHDR* OwnHeader(WaveHeader* header) { return static_cast<WAVEHDR*>(header->reserved); }
@@ -120,17 +65,7 @@ public:
                         reinterpret_cast<DWORD_PTR>(device.get()), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
             return false;
 
-        Registry& r = GetRegistry();
-        {
-            std::lock_guard<std::mutex> registryGuard(r.lock);
-            r.devices.push_back(device);
-        }
-        {
-            std::lock_guard<std::mutex> guard(device->lock);
-            std::thread worker(RunWorker, device);
-            device->worker = worker.get_id();
-            worker.detach();
-        }
+        WaveOutWorker::Start(device, device.get());
         *out = device.get();
         return true;
     }
@@ -202,7 +137,7 @@ public:
     // From the worker (inside the owner's callback) or from any other thread.
     bool Close(WaveOutDevice* device) override {
         if (device == nullptr) return false;
-        std::shared_ptr<WaveOutDevice> self = device->shared_from_this();
+        std::shared_ptr<WaveOutWorker> self = device->shared_from_this();
         std::vector<WAVEHDR*> own;
         {
             std::lock_guard<std::mutex> guard(device->lock);
@@ -226,17 +161,7 @@ public:
             delete header;
         }
         waveOutClose(device->handle);
-        {
-            std::lock_guard<std::mutex> guard(device->lock);
-            device->stopping = true;
-        }
-        device->wake.notify_all();
-        if (std::this_thread::get_id() != device->worker) {
-            // The worker leaves once any callback in progress has returned.
-            Registry& r = GetRegistry();
-            std::unique_lock<std::mutex> registryGuard(r.lock);
-            r.changed.wait_for(registryGuard, kWorkerExitWait, [&] { return !IsRegistered(r, device); });
-        }
+        device->Stop();
         return true;
     }
 };
@@ -249,13 +174,6 @@ WaveOutDriver* WinMmWaveOutDriver() {
 }
 
 void WinMmWaveOutCleanUp() {
-    Registry& r = GetRegistry();
-    std::vector<std::shared_ptr<WaveOutDevice>> open;
-    {
-        // An owner that is closing its stream closes the device itself within a few blocks' time.
-        std::unique_lock<std::mutex> registryGuard(r.lock);
-        r.changed.wait_for(registryGuard, kOwnerCloseWait, [&] { return r.devices.empty(); });
-        open = r.devices;
-    }
-    for (const std::shared_ptr<WaveOutDevice>& device : open) WinMmWaveOutDriver()->Close(device.get());
+    for (const std::shared_ptr<WaveOutWorker>& device : WaveOutWorker::WaitForOwners())
+        WinMmWaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
 }

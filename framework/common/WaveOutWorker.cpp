@@ -1,0 +1,90 @@
+#include "WaveOutWorker.h"
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long clean-up lets an owner finish closing its stream, and how long a
+// close waits for the device's worker to leave its callback.
+const auto kOwnerCloseWait = std::chrono::milliseconds(400);
+const auto kWorkerExitWait = std::chrono::milliseconds(500);
+
+// Devices whose worker still runs. Never destroyed: a worker may outlive
+// static destruction if a close timed out.
+struct Registry {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::shared_ptr<WaveOutWorker>> devices;
+};
+
+Registry& GetRegistry() {
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+bool IsRegistered(Registry& r, const WaveOutWorker* device) {
+    return std::any_of(r.devices.begin(), r.devices.end(),
+                       [device](const std::shared_ptr<WaveOutWorker>& d) { return d.get() == device; });
+}
+
+}  // namespace
+
+void WaveOutWorker::Start(const std::shared_ptr<WaveOutWorker>& device, WaveOutDevice* asDevice) {
+    Registry& r = GetRegistry();
+    {
+        std::lock_guard<std::mutex> registryGuard(r.lock);
+        r.devices.push_back(device);
+    }
+    std::lock_guard<std::mutex> guard(device->lock);
+    device->asDevice = asDevice;
+    std::thread worker(Run, device);
+    device->worker = worker.get_id();
+    worker.detach();
+}
+
+void WaveOutWorker::Run(std::shared_ptr<WaveOutWorker> device) {
+    std::unique_lock<std::mutex> guard(device->lock);
+    for (;;) {
+        device->wake.wait(guard, [&] { return device->stopping || (!device->closed && !device->done.empty()); });
+        if (device->stopping) break;
+        WaveHeader* header = device->done.front();
+        device->done.pop_front();
+        guard.unlock();
+        device->callback(device->asDevice, kWaveOutDone, device->instance, reinterpret_cast<uintptr_t>(header), 0);
+        guard.lock();
+    }
+    guard.unlock();
+    Registry& r = GetRegistry();
+    std::lock_guard<std::mutex> registryGuard(r.lock);
+    r.devices.erase(std::remove(r.devices.begin(), r.devices.end(), device), r.devices.end());
+    r.changed.notify_all();
+}
+
+void WaveOutWorker::Stop() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (std::this_thread::get_id() == worker) return;
+    // The worker leaves once any callback in progress has returned.
+    Registry& r = GetRegistry();
+    std::unique_lock<std::mutex> registryGuard(r.lock);
+    r.changed.wait_for(registryGuard, kWorkerExitWait, [&] { return !IsRegistered(r, this); });
+}
+
+std::vector<std::shared_ptr<WaveOutWorker>> WaveOutWorker::WaitForOwners() {
+    Registry& r = GetRegistry();
+    // An owner that is closing its stream closes the device itself within a few blocks' time.
+    std::unique_lock<std::mutex> registryGuard(r.lock);
+    r.changed.wait_for(registryGuard, kOwnerCloseWait, [&] { return r.devices.empty(); });
+    return r.devices;
+}
+
+bool WaveOutWorker::IfNoneRunning(const std::function<void()>& action) {
+    Registry& r = GetRegistry();
+    std::lock_guard<std::mutex> registryGuard(r.lock);
+    if (!r.devices.empty()) return false;
+    action();
+    return true;
+}
