@@ -1,44 +1,34 @@
 #pragma once
 #include <vector>
 #include "tarn/Tarn.h"
+#include "../common/WindowBase.h"
 
 // Shared inside the Linux backend only. SDL types are forward-declared so that
 // no SDL header spreads beyond the .cpp files.
 struct SDL_Window;
 union SDL_Event;
 
-class SdlWindow : public Window {
+class SdlWindow : public WindowBase {
 public:
     bool Create(const String& title) override;
     void Show() override;
     void Activate() override;
-    void AddListener(Pointer<WindowListener> listener) override;
-    void Close() override;
 
     bool IsOpen() const { return window != nullptr; }
-    bool CloseRequested() const { return closeRequested; }
     void HandleEvent(const SDL_Event& event);
     // Resize when the client size changed, Render, then the buffer swap.
     void RenderFrame();
     void Hide();
-    // Frames per second the loop may run at: the limiter's rate.
-    int FrameRateLimit() const;
     // ReleaseGL, then the context and the window go. Listeners stay.
     void Destroy();
-    void ReleaseListeners() { listeners.clear(); }
     SDL_Window* GetSdlWindow() const { return window; }
 
-private:
-    std::vector<Pointer<WindowListener>> Listeners() const { return listeners; }
+protected:
+    bool MakeContextCurrent() override;
 
+private:
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
-    std::vector<Pointer<WindowListener>> listeners;
-    int lastWidth = -1;
-    int lastHeight = -1;
-    bool closeRequested = false;
-    bool vsyncActive = false;
-    int refreshRate = 0;
 };
 
 class SdlInput : public Input {

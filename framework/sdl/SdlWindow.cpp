@@ -81,12 +81,9 @@ bool SdlWindow::Create(const String& title) {
     if (!vsyncActive) SDL_GL_SetSwapInterval(0);
     closeRequested = false;
 
-    for (const Pointer<WindowListener>& listener : Listeners()) listener->InitialiseGL();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
-    lastWidth = w;
-    lastHeight = h;
-    for (const Pointer<WindowListener>& listener : Listeners()) listener->Resize(w, h);
+    ContextReady(w, h);
     return true;
 }
 
@@ -109,18 +106,11 @@ void SdlWindow::Hide() {
     SDL_HideWindow(window);
 }
 
-void SdlWindow::AddListener(Pointer<WindowListener> listener) {
-    if (!listener) return;
-    listeners.push_back(listener);
-    // A listener that comes late still gets a ready context and the size before its first Render.
-    if (window && context) {
-        SDL_GL_MakeCurrent(window, context);
-        listener->InitialiseGL();
-        lastWidth = lastHeight = -1;
-    }
+bool SdlWindow::MakeContextCurrent() {
+    if (!window || !context) return false;
+    SDL_GL_MakeCurrent(window, context);
+    return true;
 }
-
-void SdlWindow::Close() { closeRequested = true; }
 
 void SdlWindow::HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) closeRequested = true;
@@ -131,20 +121,8 @@ void SdlWindow::RenderFrame() {
     if (!window || !context) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
-    if (w != lastWidth || h != lastHeight) {
-        lastWidth = w;
-        lastHeight = h;
-        for (const Pointer<WindowListener>& listener : Listeners()) listener->Resize(w, h);
-    }
-    for (const Pointer<WindowListener>& listener : Listeners()) listener->Render();
+    RenderListeners(w, h);
     SDL_GL_SwapWindow(window);
-}
-
-int SdlWindow::FrameRateLimit() const {
-    int limit = Tarn::GetPlatform().maxFps;
-    // With working vsync the swap paces the loop and the limiter must not undercut the display.
-    if (vsyncActive && refreshRate > limit) limit = refreshRate;
-    return limit > 0 ? limit : 60;
 }
 
 void SdlWindow::Destroy() {
@@ -152,7 +130,7 @@ void SdlWindow::Destroy() {
         TheSdlInput().Uncapture();
         if (context) {
             SDL_GL_MakeCurrent(window, context);
-            for (const Pointer<WindowListener>& listener : Listeners()) listener->ReleaseGL();
+            ReleaseListenersGL();
             SDL_GL_MakeCurrent(window, nullptr);
             SDL_GL_DeleteContext(context);
         }
@@ -161,7 +139,5 @@ void SdlWindow::Destroy() {
     }
     window = nullptr;
     context = nullptr;
-    lastWidth = lastHeight = -1;
-    closeRequested = false;
-    vsyncActive = false;
+    ForgetWindow();
 }

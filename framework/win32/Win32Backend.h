@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 #include "tarn/Tarn.h"
+#include "../common/WindowBase.h"
 
 // Shared inside the Windows backend only. The handle types are forward-declared
 // as windows.h has them, so that windows.h stays in the .cpp files.
@@ -8,40 +9,30 @@ struct HWND__;
 struct HDC__;
 struct HGLRC__;
 
-class Win32Window : public Window {
+class Win32Window : public WindowBase {
 public:
     bool Create(const String& title) override;
     void Show() override;
     void Activate() override;
-    void AddListener(Pointer<WindowListener> listener) override;
-    void Close() override;
 
     bool IsOpen() const { return window != nullptr; }
-    bool CloseRequested() const { return closeRequested; }
     // Resize when the client size changed, Render, then the buffer swap.
     void RenderFrame();
-    // Frames per second the loop may run at: the limiter's rate.
-    int FrameRateLimit() const;
     // ReleaseGL, then the context and the window go. Listeners stay.
     void Destroy();
-    void ReleaseListeners() { listeners.clear(); }
     HWND__* GetHandle() const { return window; }
     // From the window procedure: the window is being closed (WM_CLOSE).
     void RequestClose() { closeRequested = true; }
 
+protected:
+    bool MakeContextCurrent() override;
+
 private:
-    std::vector<Pointer<WindowListener>> Listeners() const { return listeners; }
     void ReleaseContext();
 
     HWND__* window = nullptr;
     HDC__* deviceContext = nullptr;
     HGLRC__* context = nullptr;
-    std::vector<Pointer<WindowListener>> listeners;
-    int lastWidth = -1;
-    int lastHeight = -1;
-    bool closeRequested = false;
-    bool vsyncActive = false;
-    int refreshRate = 0;
 };
 
 class Win32Input : public Input {

@@ -182,12 +182,9 @@ bool Win32Window::Create(const String& title) {
     refreshRate = refresh >= kLowestRealRefresh ? refresh : 0;
     closeRequested = false;
 
-    for (const Pointer<WindowListener>& listener : Listeners()) listener->InitialiseGL();
     RECT client;
     GetClientRect(window, &client);
-    lastWidth = client.right - client.left;
-    lastHeight = client.bottom - client.top;
-    for (const Pointer<WindowListener>& listener : Listeners()) listener->Resize(lastWidth, lastHeight);
+    ContextReady(client.right - client.left, client.bottom - client.top);
     return true;
 }
 
@@ -205,39 +202,18 @@ void Win32Window::Activate() {
     SetFocus(window);
 }
 
-void Win32Window::AddListener(Pointer<WindowListener> listener) {
-    if (!listener) return;
-    listeners.push_back(listener);
-    // A listener that comes late still gets a ready context and the size before its first Render.
-    if (window && context) {
-        wglMakeCurrent(deviceContext, context);
-        listener->InitialiseGL();
-        lastWidth = lastHeight = -1;
-    }
+bool Win32Window::MakeContextCurrent() {
+    if (!window || !context) return false;
+    wglMakeCurrent(deviceContext, context);
+    return true;
 }
-
-void Win32Window::Close() { closeRequested = true; }
 
 void Win32Window::RenderFrame() {
     if (!window || !context) return;
     RECT client;
     GetClientRect(window, &client);
-    const int w = client.right - client.left;
-    const int h = client.bottom - client.top;
-    if (w != lastWidth || h != lastHeight) {
-        lastWidth = w;
-        lastHeight = h;
-        for (const Pointer<WindowListener>& listener : Listeners()) listener->Resize(w, h);
-    }
-    for (const Pointer<WindowListener>& listener : Listeners()) listener->Render();
+    RenderListeners(client.right - client.left, client.bottom - client.top);
     SwapBuffers(deviceContext);
-}
-
-int Win32Window::FrameRateLimit() const {
-    int limit = Tarn::GetPlatform().maxFps;
-    // With working vsync the swap paces the loop and the limiter must not undercut the display.
-    if (vsyncActive && refreshRate > limit) limit = refreshRate;
-    return limit > 0 ? limit : 60;
 }
 
 void Win32Window::ReleaseContext() {
@@ -255,13 +231,11 @@ void Win32Window::Destroy() {
         TheWin32Input().Uncapture();
         if (context) {
             wglMakeCurrent(deviceContext, context);
-            for (const Pointer<WindowListener>& listener : Listeners()) listener->ReleaseGL();
+            ReleaseListenersGL();
         }
         ReleaseContext();
         DestroyWindow(window);
     }
     window = nullptr;
-    lastWidth = lastHeight = -1;
-    closeRequested = false;
-    vsyncActive = false;
+    ForgetWindow();
 }
