@@ -1,6 +1,6 @@
 #pragma once
-#include <vector>
 #include "tarn/Tarn.h"
+#include "../common/InputBase.h"
 #include "../common/WindowBase.h"
 
 // Shared inside the Linux backend only. SDL types are forward-declared so that
@@ -31,14 +31,8 @@ private:
     void* context = nullptr;  // SDL_GLContext
 };
 
-class SdlInput : public Input {
+class SdlInput : public InputBase {
 public:
-    bool IsKeyDown(int keyCode) override;
-    bool IsFirstButtonDown() override { return firstButton; }
-    bool IsSecondButtonDown() override { return secondButton; }
-    void AddListener(Pointer<InputListener> listener) override;
-    void GetPointerPosition(int& x, int& y) override;
-
     void HandleEvent(const SDL_Event& event);
     // Relative pointer motion for the shown window, so turning never stops at the screen's edge.
     void Capture();
@@ -48,17 +42,10 @@ public:
 
 private:
     static constexpr int kScancodes = 512;  // SDL_NUM_SCANCODES
-    static constexpr int kVirtualKeys = 256;
-    std::vector<Pointer<InputListener>> listeners;
+    // Both Shift keys are one virtual key: the base's table counts the scancodes holding each.
     bool scancodeDown[kScancodes] = {};
     unsigned char scancodeKey[kScancodes] = {};  // the virtual key each held scancode went down as
-    int keyDownCount[kVirtualKeys] = {};         // both Shift keys are one virtual key
-    bool firstButton = false;
-    bool secondButton = false;
     bool relative = false;
-    bool trace = false;
-    int pointerX = 0;
-    int pointerY = 0;
 };
 
 SdlWindow& TheSdlWindow();

@@ -1,11 +1,5 @@
 #include <SDL.h>
-#include <cstdlib>
 #include "SdlBackend.h"
-
-namespace {
-// Set to trace every key and pointer event the listeners get (diagnosis and end-to-end tests).
-constexpr const char* kTraceVariable = "TARN_TRACE_INPUT";
-}  // namespace
 
 SdlInput& TheSdlInput() {
     static SdlInput* theInput = new SdlInput;  // never destroyed, like the window
@@ -53,20 +47,6 @@ int VirtualKeyFromSdl(int scancode, int keycode) {
     }
 }
 
-bool SdlInput::IsKeyDown(int keyCode) {
-    return keyCode > 0 && keyCode < kVirtualKeys && keyDownCount[keyCode] > 0;
-}
-
-void SdlInput::AddListener(Pointer<InputListener> listener) {
-    if (listener) listeners.push_back(listener);
-    trace = std::getenv(kTraceVariable) != nullptr;
-}
-
-void SdlInput::GetPointerPosition(int& x, int& y) {
-    x = pointerX;
-    y = pointerY;
-}
-
 void SdlInput::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
@@ -86,10 +66,7 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
             if (keyDownCount[key] > 0) --keyDownCount[key];
         }
         if (!key) return;
-        int kind = down ? kInputKeyPressed : kInputKeyReleased;
-        if (trace) Tarn::GetDebugger()->Print("input: key %d %d\n", kind, key);
-        std::vector<Pointer<InputListener>> current = listeners;
-        for (const Pointer<InputListener>& listener : current) listener->OnKey(kind, key);
+        NotifyKey(down ? kInputKeyPressed : kInputKeyReleased, key);
         break;
     }
     case SDL_MOUSEMOTION: {
@@ -100,25 +77,21 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
             pointerX = event.motion.x;
             pointerY = event.motion.y;
         }
-        if (trace) Tarn::GetDebugger()->Print("input: pointer %d %d\n", pointerX, pointerY);
-        std::vector<Pointer<InputListener>> current = listeners;
-        for (const Pointer<InputListener>& listener : current)
-            listener->OnPointer(kInputPointerMoved, pointerX, pointerY);
+        NotifyPointer();
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (event.button.button == SDL_BUTTON_LEFT) firstButton = down;
-        if (event.button.button == SDL_BUTTON_RIGHT) secondButton = down;
+        if (event.button.button == SDL_BUTTON_LEFT) ButtonEvent(true, down);
+        if (event.button.button == SDL_BUTTON_RIGHT) ButtonEvent(false, down);
         break;
     }
     case SDL_WINDOWEVENT:
         // Keys held while the focus left would otherwise stay down for ever.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             for (int i = 0; i < kScancodes; ++i) scancodeDown[i] = false;
-            for (int i = 0; i < kVirtualKeys; ++i) keyDownCount[i] = 0;
-            firstButton = secondButton = false;
+            ReleaseKeys();
         }
         break;
     default:
@@ -142,9 +115,6 @@ void SdlInput::Uncapture() {
 
 void SdlInput::Reset() {
     Uncapture();
-    listeners.clear();
     for (int i = 0; i < kScancodes; ++i) scancodeDown[i] = false;
-    for (int i = 0; i < kVirtualKeys; ++i) keyDownCount[i] = 0;
-    firstButton = secondButton = false;
-    pointerX = pointerY = 0;
+    ForgetAll();
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include <vector>
 #include "tarn/Tarn.h"
+#include "../common/InputBase.h"
 #include "../common/WindowBase.h"
 
 // Shared inside the Windows backend only. The handle types are forward-declared
@@ -35,43 +35,26 @@ private:
     HGLRC__* context = nullptr;
 };
 
-class Win32Input : public Input {
+class Win32Input : public InputBase {
 public:
-    bool IsKeyDown(int keyCode) override;
-    bool IsFirstButtonDown() override { return firstButton; }
-    bool IsSecondButtonDown() override { return secondButton; }
-    void AddListener(Pointer<InputListener> listener) override;
-    void GetPointerPosition(int& x, int& y) override;
-
     // A key went down (repeats included) or up: a virtual-key code.
     void KeyEvent(int keyCode, bool down);
     // The pointer is at (x, y) in client pixels.
     void PointerEvent(int x, int y);
-    void ButtonEvent(bool first, bool down);
     // Relative pointer motion for the shown window: the cursor is held at the
     // client's centre and each move away from it adds to the position, so
     // turning never stops at the screen's edge.
     void Capture(HWND__* window);
     void Uncapture();
-    // The window lost the focus: nothing stays held.
-    void ReleaseKeys();
     // Drops listeners and all key, button and pointer state.
     void Reset();
 
 private:
     void Recentre();
 
-    static constexpr int kVirtualKeys = 256;
-    std::vector<Pointer<InputListener>> listeners;
-    bool keyDown[kVirtualKeys] = {};
-    bool firstButton = false;
-    bool secondButton = false;
-    bool trace = false;
     HWND__* captured = nullptr;
     int heldX = 0;  // where the cursor is, in client pixels, while captured
     int heldY = 0;
-    int pointerX = 0;
-    int pointerY = 0;
 };
 
 Win32Window& TheWin32Window();

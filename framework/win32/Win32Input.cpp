@@ -4,38 +4,18 @@
 #endif
 #include <windows.h>
 #include "Win32Names.h"
-#include <cstdlib>
 #include "Win32Backend.h"
-
-namespace {
-// Set to trace every key and pointer event the listeners get (diagnosis and Wine tests).
-constexpr const char* kTraceVariable = "TARN_TRACE_INPUT";
-}  // namespace
 
 Win32Input& TheWin32Input() {
     static Win32Input* theInput = new Win32Input;  // never destroyed, like the window
     return *theInput;
 }
 
-bool Win32Input::IsKeyDown(int keyCode) { return keyCode > 0 && keyCode < kVirtualKeys && keyDown[keyCode]; }
-
-void Win32Input::AddListener(Pointer<InputListener> listener) {
-    if (listener) listeners.push_back(listener);
-    trace = std::getenv(kTraceVariable) != nullptr;
-}
-
-void Win32Input::GetPointerPosition(int& x, int& y) {
-    x = pointerX;
-    y = pointerY;
-}
-
 void Win32Input::KeyEvent(int keyCode, bool down) {
     if (keyCode <= 0 || keyCode >= kVirtualKeys) return;
-    keyDown[keyCode] = down;
-    const int kind = down ? kInputKeyPressed : kInputKeyReleased;
-    if (trace) Tarn::GetDebugger()->Print("input: key %d %d\n", kind, keyCode);
-    std::vector<Pointer<InputListener>> current = listeners;
-    for (const Pointer<InputListener>& listener : current) listener->OnKey(kind, keyCode);
+    // Repeats do not add up: one release lets the key go.
+    keyDownCount[keyCode] = down ? 1 : 0;
+    NotifyKey(down ? kInputKeyPressed : kInputKeyReleased, keyCode);
 }
 
 void Win32Input::PointerEvent(int x, int y) {
@@ -54,16 +34,7 @@ void Win32Input::PointerEvent(int x, int y) {
         pointerX = x;
         pointerY = y;
     }
-    if (trace) Tarn::GetDebugger()->Print("input: pointer %d %d\n", pointerX, pointerY);
-    std::vector<Pointer<InputListener>> current = listeners;
-    for (const Pointer<InputListener>& listener : current) listener->OnPointer(kInputPointerMoved, pointerX, pointerY);
-}
-
-void Win32Input::ButtonEvent(bool first, bool down) {
-    if (first)
-        firstButton = down;
-    else
-        secondButton = down;
+    NotifyPointer();
 }
 
 void Win32Input::Capture(HWND__* window) {
@@ -89,14 +60,7 @@ void Win32Input::Recentre() {
 
 void Win32Input::Uncapture() { captured = nullptr; }
 
-void Win32Input::ReleaseKeys() {
-    for (bool& key : keyDown) key = false;
-    firstButton = secondButton = false;
-}
-
 void Win32Input::Reset() {
     Uncapture();
-    listeners.clear();
-    ReleaseKeys();
-    pointerX = pointerY = 0;
+    ForgetAll();
 }
