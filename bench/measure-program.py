@@ -23,7 +23,9 @@ import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
-TITLE = "Kiva Application"
+sys.path.insert(0, str(ROOT / "tests" / "support"))
+import xsession  # noqa: E402
+
 ESCAPE_CODE = 27
 CFG = """fullscreen = no
 width = 1280
@@ -31,19 +33,6 @@ height = 720
 vsync = {vsync}
 max_fps = {fps}
 """
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as reader:
-        number = reader.readline().strip()
-    if not number:
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number
 
 
 def cpu_seconds(pid):
@@ -100,11 +89,10 @@ class Run:
     def escape(self):
         """Presses Escape; returns (seconds from the key sent to the exit, from the key's
         arrival in the program to the exit)."""
-        window = subprocess.run(["xdotool", "search", "--name", "^" + TITLE + "$"], env=self.env,
-                                capture_output=True, text=True).stdout.split()[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env)
+        window = xsession.find_windows(env=self.env)[0]
+        xsession.xdotool("windowfocus", "--sync", window, check=False, env=self.env)
         sent = time.monotonic()
-        subprocess.run(["xdotool", "key", "Escape"], env=self.env, check=True)
+        xsession.xdotool("key", "Escape", env=self.env)
         self.process.wait(30)
         ended = time.monotonic()
         self.reader.join(5)
@@ -134,7 +122,7 @@ def main():
     parser.add_argument("--threads", type=int, default=2)
     options = parser.parse_args()
     build = pathlib.Path(options.build).resolve()
-    server, display = start_xvfb()
+    server, display = xsession.start_xvfb((1280, 720))
     try:
         print(f"kiva {build / 'bin' / 'kiva'}, Xvfb {display} 1280x720x24, "
               f"LP_NUM_THREADS={options.threads}, {os.cpu_count()} CPUs")

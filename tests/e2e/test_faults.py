@@ -8,7 +8,6 @@ platform.cfg missing and no display at start (test_entry.py).
 import os
 import pathlib
 import shutil
-import subprocess
 import tempfile
 import time
 import unittest
@@ -18,21 +17,6 @@ import kiva_e2e as e2e
 SILENCE = 128
 RUN_SECONDS = 1.5
 NOBODY = 65534
-
-
-def start_xvfb():
-    """A private X server: (process, display name)."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as reader:
-        number = reader.readline().strip()
-    if not number:
-        server.kill()
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number
 
 
 def run_and_escape(test, kiva):
@@ -105,7 +89,7 @@ class Faults(unittest.TestCase):
                 self.assertNotIn("Creating window...", err)
 
     def test_display_going_away_ends_the_program(self):
-        server, display = start_xvfb()
+        server, display = e2e.start_xvfb((800, 600))
         try:
             with e2e.Kiva(["/s"], env={"DISPLAY": display}) as kiva:
                 kiva.start()

@@ -1,6 +1,8 @@
 """Drive the Windows build (build-win/bin) under Wine in an X server of its own.
 
-Python 3 standard library only; the X side goes through xdotool, xwd and ImageMagick.
+Python 3 standard library only. The X side (Xvfb, xdotool, window search, screenshots, pixels,
+waiting, the started-program base class) is tests/support/xsession.py; this module adds the Wine
+session and the Windows program folder.
 
     import kiva_wine as wine
 
@@ -24,12 +26,15 @@ import os
 import pathlib
 import re
 import shutil
-import signal
 import subprocess
+import sys
 import tempfile
 import time
 
-TITLE = "Kiva Application"
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import xsession  # noqa: E402
+from xsession import SOURCE, TITLE, Timeout, read_pixels, wait_until  # noqa: E402,F401
+
 WINDOWED_CFG = """# Wine tests: a small window, no vsync, so the frame limiter paces the loop
 fullscreen = no
 width = 800
@@ -39,7 +44,6 @@ max_fps = 60
 """
 SCREEN = (1024, 768)
 
-SOURCE = pathlib.Path(os.environ.get("KIVA_SOURCE", pathlib.Path(__file__).resolve().parents[2]))
 # scripts/build-windows's folders (KIVA_WIN_BUILD_DIR, KIVA_BUILD_DIR) unless named otherwise.
 WIN_BUILD = pathlib.Path(os.environ.get("KIVA_WIN_BUILD") or os.environ.get("KIVA_WIN_BUILD_DIR")
                          or SOURCE / "build-win")
@@ -58,22 +62,6 @@ ASOUND_CONF = """pcm.!default {{
 """
 
 
-class Timeout(Exception):
-    """The program did not do what was awaited in time."""
-
-
-def wait_until(predicate, timeout, step=0.05, what="condition"):
-    """Polls predicate until it returns something true; returns that, or raises Timeout."""
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise Timeout(f"timed out after {timeout}s waiting for {what}")
-        time.sleep(step)
-
-
 class Session:
     """The X server and the Wine prefix every run of this process shares."""
 
@@ -84,7 +72,7 @@ class Session:
         self.env = dict(os.environ)
         self.env.pop("WAYLAND_DISPLAY", None)
         try:
-            self._start_xvfb()
+            self.xvfb, self.env["DISPLAY"] = xsession.start_xvfb(SCREEN)
             self.env.update({
                 "WINEPREFIX": str(self.root / "prefix"),
                 "WINEARCH": "win64",
@@ -108,19 +96,6 @@ class Session:
             self.close()
             raise
 
-    def _start_xvfb(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
-
     def _run(self, command, timeout):
         # Output to a file: Wine's helper processes inherit it and outlive the command.
         log = self.root / "session.log"
@@ -137,18 +112,12 @@ class Session:
         return folder
 
     def xdotool(self, *args, check=True):
-        done = subprocess.run(["xdotool", *map(str, args)], env=self.env, capture_output=True,
-                              text=True, timeout=20)
-        if check and done.returncode != 0:
-            raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {done.stderr.strip()}")
-        return done.stdout
+        return xsession.xdotool(*args, check=check, env=self.env)
 
     def close(self):
         if "WINEPREFIX" in self.env:
             subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=30)
-        if self.xvfb and self.xvfb.poll() is None:
-            self.xvfb.terminate()
-            self.xvfb.wait(10)
+        xsession.stop_xvfb(self.xvfb)
         if os.environ.get("KIVA_WINE_KEEP") != "1":
             shutil.rmtree(self.root, ignore_errors=True)
 
@@ -167,33 +136,17 @@ def session():
 
 def find_windows(title=TITLE):
     """X window ids whose name is exactly title (empty list when none)."""
-    out = session().xdotool("search", "--name", "^" + re.escape(title) + "$", check=False)
-    return [int(w) for w in out.split()]
+    return xsession.find_windows(title, env=session().env)
 
 
 def window_geometry(window):
     """(x, y, width, height) of an X window."""
-    out = session().xdotool("getwindowgeometry", "--shell", window)
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+    return xsession.window_geometry(window, env=session().env)
 
 
 def screenshot(path, window=None):
     """Writes the screen (or one X window) to a PNG at path."""
-    target = ["-id", str(window)] if window else ["-root"]
-    xwd = subprocess.run(["xwd", "-silent", *target], env=session().env, capture_output=True,
-                         timeout=30, check=True)
-    subprocess.run(["convert", "xwd:-", "png:" + str(path)], input=xwd.stdout, timeout=30, check=True)
-    return pathlib.Path(path)
-
-
-def read_pixels(path):
-    """(width, height, bytes) of an image file, the bytes as 8-bit RGB rows from the top."""
-    size = subprocess.run(["identify", "-format", "%w %h", str(path)], capture_output=True,
-                          text=True, timeout=30, check=True).stdout.split()
-    rgb = subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"], capture_output=True,
-                         timeout=30, check=True).stdout
-    return int(size[0]), int(size[1]), rgb
+    return xsession.screenshot(path, window, env=session().env)
 
 
 _DEBUG_LINE = re.compile(r'debugstr:OutputDebugStringA "(.*)"$')
@@ -207,68 +160,41 @@ def _unescape(text):
                              else _ESCAPES.get(m.group(1), m.group(1))), text)
 
 
-class Kiva:
+class Kiva(xsession.Program):
     """One run of Kiva.scr in a folder of its own (a copy of build-win/bin)."""
+
+    NAME = "Kiva.scr"
+    EXIT_SECONDS = 20
+    WINDOW_SECONDS = 30
+    OUTPUT_NAME = "in the debug output"
+    OUTPUT_STEP = 0.1
 
     def __init__(self, args=("/s",), platform=WINDOWED_CFG, plugin=True, env=None):
         self.session = session()
-        self.args = list(args)
-        self.folder = self.session.new_folder()
-        self.process = None
-        self.window = None
+        super().__init__(self.session.new_folder(), args)
         for name in ["Kiva.scr"] + (["ZRObject.dll"] if plugin else []):
             shutil.copy2(BIN / name, self.folder / name)
         if platform is not None:
             (self.folder / "platform.cfg").write_text(platform)
         self.audio_path = self.folder / "audio.raw"
         (self.folder / "asound.conf").write_text(ASOUND_CONF.format(path=self.audio_path))
-        self.stderr_path = self.folder / "stderr.txt"
         self.env = dict(self.session.env, ALSA_CONFIG_PATH=str(self.folder / "asound.conf"))
         self.env.update(env or {})
 
     def start(self):
         # Started from elsewhere: the program finds its own folder.
-        with open(self.stderr_path, "wb") as err:
-            self.process = subprocess.Popen([self.session.wine, str(self.folder / "Kiva.scr"), *self.args],
-                                            cwd=self.session.root, env=self.env, stdin=subprocess.DEVNULL,
-                                            stdout=subprocess.DEVNULL, stderr=err, start_new_session=True)
-        return self
-
-    def running(self):
-        return self.process is not None and self.process.poll() is None
-
-    def wait(self, timeout=20):
-        """Waits for the program to end and returns its exit code (raises Timeout)."""
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            self.kill()
-            raise Timeout(f"Kiva.scr {' '.join(self.args)} did not exit within {timeout}s; "
-                          f"debug output:\n{self.debug()}")
-
-    def kill(self):
-        if self.running():
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait(10)
+        return self._launch([self.session.wine, str(self.folder / "Kiva.scr"), *self.args],
+                            self.session.root, self.env)
 
     def close(self):
-        self.kill()
+        super().close()
         # A killed program's window goes with the server's clean-up; wait so the next run is alone.
         try:
             wait_until(lambda: not find_windows(), 10, step=0.1, what="the window to go")
         except Timeout:
             pass
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
     # -- output ---------------------------------------------------------------
-    def stderr(self):
-        return self.stderr_path.read_text(errors="replace") if self.stderr_path.exists() else ""
-
     def debug(self):
         """The text the program sent to OutputDebugStringA, in order."""
         parts = []
@@ -278,51 +204,27 @@ class Kiva:
                 parts.append(_unescape(found.group(1)))
         return "".join(parts)
 
-    def mark(self):
-        """A place in the debug output: pass it as since= to look only at what came after."""
-        return len(self.debug())
+    def output(self):
+        return self.debug()
+
+    def report(self):
+        return f"debug output:\n{self.debug()}"
 
     def wait_debug(self, text, timeout=15, since=0):
-        return wait_until(lambda: text in self.debug()[since:], timeout, step=0.1,
-                          what=repr(text) + " in the debug output")
-
-    def errors(self):
-        """errors.txt in the program folder ("" when it was never written)."""
-        path = self.folder / "errors.txt"
-        return path.read_text(errors="replace") if path.exists() else ""
+        """Waits until the debug output (from the mark since on) contains text."""
+        return self.wait_output(text, timeout, since)
 
     def audio(self):
         """The raw stream the ALSA device has been given so far."""
         return self.audio_path.read_bytes() if self.audio_path.exists() else b""
 
     # -- window ---------------------------------------------------------------
-    def wait_window(self, timeout=30):
-        """Waits for the "Kiva Application" window and returns its X id."""
-        def found():
-            ids = find_windows()
-            if ids:
-                return ids[0]
-            if not self.running():
-                raise RuntimeError(f"Kiva.scr exited ({self.process.returncode}) before its window "
-                                   f"appeared; stderr:\n{self.stderr()}")
-            return None
-        self.window = wait_until(found, timeout, step=0.1, what="the Kiva window")
-        return self.window
-
-    def _focus(self):
-        self.session.xdotool("windowfocus", "--sync", self.window, check=False)
-
-    def key(self, *names, delay_ms=30):
-        """Presses and releases each key (xdotool names: Escape, KP_Add, alt+F4)."""
-        self._focus()
-        self.session.xdotool("key", "--delay", delay_ms, *names)
-
-    def pointer_by(self, dx, dy):
-        self.session.xdotool("mousemove_relative", "--", dx, dy)
+    def x_env(self):
+        return self.session.env
 
     def screenshot(self, path, window=True):
         """PNG of the program's window (or of the whole screen)."""
-        return screenshot(path, self.window if window else None)
+        return super().screenshot(path, window)
 
 
 def run_once(args, timeout=20, **options):
