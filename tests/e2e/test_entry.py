@@ -1,21 +1,10 @@
 """The program's start-up and end as a user meets them: switches, one instance, platform, display."""
 
-import re
 import time
 import unittest
 
 import kiva_e2e as e2e
-
-# The start-up lines, in the order they come.
-START_LINES = ["Creating window...", "Window is displayed.", "Entering message loop..."]
-
-
-def assert_in_order(test, text, lines):
-    position = 0
-    for line in lines:
-        found = text.find(line, position)
-        test.assertNotEqual(found, -1, f"{line!r} missing or out of order in:\n{text}")
-        position = found + len(line)
+from kiva_checks import START_LINES, assert_in_order, assert_key_codes, pointer_xs  # tests/support
 
 
 class Declined(unittest.TestCase):
@@ -52,13 +41,6 @@ class ScreenSaver(unittest.TestCase):
                 self.assertEqual(e2e.find_windows(), [])
 
 
-# xdotool key name -> the Windows virtual-key code the listeners must get.
-KEY_CODES = [("w", 87), ("a", 65), ("s", 83), ("d", 68), ("p", 80), ("5", 53),
-             ("Prior", 33), ("Next", 34), ("Left", 37), ("Up", 38), ("Right", 39), ("Down", 40),
-             ("Shift_L", 16), ("Shift_R", 16), ("KP_0", 96), ("KP_2", 98), ("KP_4", 100),
-             ("KP_6", 102), ("KP_8", 104), ("KP_9", 105), ("KP_Add", 107), ("KP_Subtract", 109)]
-
-
 class Input(unittest.TestCase):
     """The framework's input as the listeners see it (TARN_TRACE_INPUT logs every event)."""
 
@@ -67,12 +49,7 @@ class Input(unittest.TestCase):
             kiva.start()
             kiva.wait_window()
             kiva.wait_stderr("Entering message loop...")
-            for name, code in KEY_CODES:
-                with self.subTest(key=name):
-                    mark = kiva.mark()
-                    kiva.key(name)
-                    kiva.wait_stderr(f"input: key 1 {code}\n", timeout=5, since=mark)
-                    kiva.wait_stderr(f"input: key 2 {code}\n", timeout=5, since=mark)
+            assert_key_codes(self, kiva)
 
             # Far more motion to the right than the screen is wide: the position keeps growing.
             for _ in range(30):
@@ -87,10 +64,6 @@ class Input(unittest.TestCase):
 
             kiva.key("Escape")
             self.assertEqual(kiva.wait(), 0)
-
-
-def pointer_xs(text):
-    return [int(x) for x in re.findall(r"input: pointer (-?\d+) -?\d+", text)]
 
 
 class Failures(unittest.TestCase):

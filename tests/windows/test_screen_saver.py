@@ -5,21 +5,13 @@ import time
 import unittest
 
 import kiva_wine as wine
+from kiva_checks import START_LINES, assert_in_order, assert_key_codes, pointer_xs  # tests/support
 
-START_LINES = ["Creating window...", "Window is displayed.", "Entering message loop..."]
 WIDTH, HEIGHT = 800, 600          # the window of WINDOWED_CFG
 DECLINE_SECONDS = 5               # "at once", with Wine's own start-up in it
 SETTLE_SECONDS = 1.0              # frames drawn before a screenshot; no burst comes this early
 ARTIFACTS = wine.WIN_BUILD / "wine-artifacts"
 SHIPPED_CFG = (wine.SOURCE / "platform.cfg").read_text()
-
-
-def assert_in_order(test, text, lines):
-    position = 0
-    for line in lines:
-        found = text.find(line, position)
-        test.assertNotEqual(found, -1, f"{line!r} missing or out of order in:\n{text}")
-        position = found + len(line)
 
 
 def count(rgb, width, x0, y0, x1, y1, test):
@@ -133,17 +125,6 @@ class Plugin(unittest.TestCase):
         self.assertLess(counts[False], 30)
 
 
-# xdotool key name -> the Windows virtual-key code the listeners must get.
-KEY_CODES = [("w", 87), ("a", 65), ("s", 83), ("d", 68), ("p", 80), ("5", 53),
-             ("Prior", 33), ("Next", 34), ("Left", 37), ("Up", 38), ("Right", 39), ("Down", 40),
-             ("Shift_L", 16), ("Shift_R", 16), ("KP_0", 96), ("KP_2", 98), ("KP_4", 100),
-             ("KP_6", 102), ("KP_8", 104), ("KP_9", 105), ("KP_Add", 107), ("KP_Subtract", 109)]
-
-
-def pointer_xs(text):
-    return [int(line.split()[2]) for line in text.splitlines() if line.startswith("input: pointer ")]
-
-
 class Input(unittest.TestCase):
     """The input as the listeners see it (TARN_TRACE_INPUT logs every event)."""
 
@@ -152,12 +133,7 @@ class Input(unittest.TestCase):
             kiva.start()
             kiva.wait_window()
             kiva.wait_debug("Entering message loop...")
-            for name, code in KEY_CODES:
-                with self.subTest(key=name):
-                    mark = kiva.mark()
-                    kiva.key(name)
-                    kiva.wait_debug(f"input: key 1 {code}\n", timeout=5, since=mark)
-                    kiva.wait_debug(f"input: key 2 {code}\n", timeout=5, since=mark)
+            assert_key_codes(self, kiva)
 
             # Far more motion to the right than the screen is wide: the position keeps growing.
             mark = kiva.mark()

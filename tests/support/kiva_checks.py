@@ -1,0 +1,39 @@
+"""Checks of the real program that the Linux e2e tests and the Wine tests share: what it
+logs as it starts and ends, and the key codes and pointer positions the listeners get
+(TARN_TRACE_INPUT). A run is an xsession.Program: output() is its stderr on Linux, its
+debugger text under Wine."""
+
+import re
+
+# The start-up lines, in the order they come.
+START_LINES = ["Creating window...", "Window is displayed.", "Entering message loop..."]
+
+# xdotool key name -> the Windows virtual-key code the listeners must get.
+KEY_CODES = [("w", 87), ("a", 65), ("s", 83), ("d", 68), ("p", 80), ("5", 53),
+             ("Prior", 33), ("Next", 34), ("Left", 37), ("Up", 38), ("Right", 39), ("Down", 40),
+             ("Shift_L", 16), ("Shift_R", 16), ("KP_0", 96), ("KP_2", 98), ("KP_4", 100),
+             ("KP_6", 102), ("KP_8", 104), ("KP_9", 105), ("KP_Add", 107), ("KP_Subtract", 109)]
+
+
+def assert_in_order(test, text, lines):
+    position = 0
+    for line in lines:
+        found = text.find(line, position)
+        test.assertNotEqual(found, -1, f"{line!r} missing or out of order in:\n{text}")
+        position = found + len(line)
+
+
+def assert_key_codes(test, kiva):
+    """Each key of KEY_CODES, pressed and released, reaches the listeners as a down (1) and an
+    up (2) of its code, one subtest a key."""
+    for name, code in KEY_CODES:
+        with test.subTest(key=name):
+            mark = kiva.mark()
+            kiva.key(name)
+            kiva.wait_output(f"input: key 1 {code}\n", timeout=5, since=mark)
+            kiva.wait_output(f"input: key 2 {code}\n", timeout=5, since=mark)
+
+
+def pointer_xs(text):
+    """The x of every pointer position logged, in order."""
+    return [int(x) for x in re.findall(r"input: pointer (-?\d+) -?\d+", text)]
