@@ -1,17 +1,14 @@
 #include <SDL.h>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include "../common/Backend.h"
+#include "../common/FrameLimiter.h"
 #include "SdlBackend.h"
 #include "tarn/Tarn.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Set to log the first frame shown and the frame count at the end (start-up and speed figures).
-constexpr const char* kTraceFramesVariable = "TARN_TRACE_FRAMES";
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void Dispatch(const SDL_Event& event) {
     SdlWindow& window = TheSdlWindow();
@@ -26,37 +23,20 @@ void Dispatch(const SDL_Event& event) {
 bool TarnBackend::RunMessageLoop(TarnApplication* application) {
     SdlWindow& window = TheSdlWindow();
     if (!window.IsOpen()) return false;
-    Clock::time_point previous = Clock::now();
-    bool firstFrame = true;
-    const bool traceFrames = std::getenv(kTraceFramesVariable) != nullptr;
-    const Clock::time_point loopStart = previous;
-    unsigned long frames = 0;
+    FrameLimiter limiter(Now());
     while (true) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) Dispatch(event);
         if (window.CloseRequested() || !window.IsOpen()) break;
 
-        Clock::time_point frameStart = Clock::now();
-        const std::chrono::duration<double> period(1.0 / window.FrameRateLimit());
-        // The first frame has no predecessor; it counts as one frame of the limiter.
-        double seconds = firstFrame ? period.count() : std::chrono::duration<double>(frameStart - previous).count();
-        previous = frameStart;
-        firstFrame = false;
-        if (application) {
-            application->frameTime = static_cast<float>(seconds);
-            application->Update();
-        }
+        limiter.BeginFrame(application, Now(), window.FrameRateLimit());
         window.RenderFrame();
-        if (traceFrames && ++frames == 1) Tarn::GetDebugger()->Print("frames: first shown\n");
+        limiter.FrameShown();
 
-        // Sleep out the rest of the frame: the loop never spins a core, with or without vsync.
-        Clock::time_point due = frameStart + std::chrono::duration_cast<Clock::duration>(period);
-        if (Clock::now() < due) std::this_thread::sleep_until(due);
+        const double left = limiter.SecondsLeft(Now());
+        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
     }
-    if (traceFrames) {
-        const std::chrono::duration<double> loopTime = Clock::now() - loopStart;
-        Tarn::GetDebugger()->Print("frames: %lu in %.3f s\n", frames, loopTime.count());
-    }
+    limiter.Finish(Now());
     window.Hide();
     return true;
 }

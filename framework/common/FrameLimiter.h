@@ -1,0 +1,26 @@
+#pragma once
+#include "tarn/Tarn.h"
+
+// The frame timing both message loops share. Times are seconds on the
+// platform's steady clock; the loop supplies them and does the sleeping.
+class FrameLimiter {
+public:
+    explicit FrameLimiter(double now);
+    // A frame begins at `now`: sets the application's frameTime, then Update.
+    void BeginFrame(TarnApplication* application, double now, int frameRateLimit);
+    // After the frame has been rendered.
+    void FrameShown();
+    // What is left of the frame at `now`, to be slept out so that the loop
+    // never spins a core, with or without vsync; 0 or less when none.
+    double SecondsLeft(double now) const;
+    // The loop has ended.
+    void Finish(double now);
+
+private:
+    double loopStart;
+    double frameStart = 0;
+    double period = 0;
+    bool firstFrame = true;
+    bool traceFrames;
+    unsigned long frames = 0;
+};
