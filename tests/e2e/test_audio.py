@@ -14,6 +14,7 @@ SILENCE = 128
 WINDOW = 160          # bytes of a clip looked for as one exact run
 WINDOW_STEP = 120     # spacing of the windows along a clip
 MIN_DEVIATION = 6     # mean distance from silence for a window to be distinctive
+FIRST_SOUND_BYTES = 32  # of the first sound, compared with the launch clip alone
 
 
 def read_clip(name):
@@ -77,9 +78,16 @@ class AudioStream(unittest.TestCase):
             self.assertLess(first_launch, first_explode, "the burst came before any lift-off: " + where)
             # Before the first lift-off (2 s at the earliest) the stream is silence.
             self.assertGreater(first_launch, RATE * 3 // 2, where)
+            # The first sound heard is a launch: the stream's first bytes off silence are those of
+            # the clip alone. Only a few milliseconds are compared, since a second lift-off may
+            # start soon after and mix into the rest of it.
             noise = next(i for i, b in enumerate(stream) if b != SILENCE)
-            lead = next(i for i, b in enumerate(alone(launch)) if b != SILENCE)
-            self.assertEqual(noise, first_launch + lead, "the first sound is not a launch: " + where)
+            expected = alone(launch)
+            lead = next(i for i, b in enumerate(expected) if b != SILENCE)
+            start = noise - lead
+            self.assertGreaterEqual(start, 0, where)
+            self.assertEqual(stream[start:start + lead + FIRST_SOUND_BYTES],
+                             expected[:lead + FIRST_SOUND_BYTES], "the first sound is not a launch: " + where)
 
     def test_no_audio_device_gives_a_silent_run(self):
         with e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "no-such-driver"}) as kiva:
