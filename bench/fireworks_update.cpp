@@ -5,21 +5,12 @@
 #include <cstdlib>
 
 #include "app/KivaApp.h"
+#include "StillInput.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
 constexpr float kForever = 1e9f;  // keeps a state from ending while measured
-
-// No keys, no buttons: the camera stays put.
-class StillInput : public Input {
-public:
-    bool IsKeyDown(int) override { return false; }
-    bool IsFirstButtonDown() override { return false; }
-    bool IsSecondButtonDown() override { return false; }
-    void AddListener(Pointer<InputListener>) override {}
-    void GetPointerPosition(int& x, int& y) override { x = y = 0; }
-};
 
 // A firecracker on the ground with flame and smoke streaming, warmed up past
 // the smoke delay so every step runs both trails.

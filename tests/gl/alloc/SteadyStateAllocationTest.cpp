@@ -13,6 +13,7 @@
 #include "OffscreenGL.h"
 #include "app/KivaApp.h"
 #include "plugins/zrobject/ZRObject.h"
+#include "StillInput.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ constexpr int kFrames = 600;           // ten seconds: the longest fuse, ignitio
 constexpr int kFirstFireworks = 3;     // as the program starts
 constexpr int kMixBytes = 735;         // one frame of 44.1 kHz samples
 constexpr size_t kArrayCookie = sizeof(size_t);  // new[] of elements with destructors
-
-class StillInput : public Input {
-public:
-    bool IsKeyDown(int) override { return false; }
-    bool IsFirstButtonDown() override { return false; }
-    bool IsSecondButtonDown() override { return false; }
-    void AddListener(Pointer<InputListener>) override {}
-    void GetPointerPosition(int& x, int& y) override { x = y = 0; }
-};
 
 // The state of one firework before a frame's update, kept alive by the test
 // so that one removed during the update can still be compared.
