@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 #include "Backend.h"
 #include "ReadPlatformFile.h"
 
@@ -30,6 +31,10 @@ struct State {
     WaveOutDriver* waveOut = nullptr;
     PlatformSettings platform;
     std::map<std::string, void*> libraries;  // loaded plug-in modules by the name they were asked for
+    // Modules still loaded at clean-up, kept mapped until the application that
+    // may hold objects of their classes is destroyed.
+    std::vector<void*> modulesOfApplication;
+    TarnApplication* modulesOwner = nullptr;
 };
 
 State& GetState() {
@@ -126,12 +131,29 @@ void Tarn::CleanUp() {
     // The window goes first: its listeners get ReleaseGL while the context and everything
     // they might use is still there. The sink goes last so that all of it can still log.
     TarnBackend::CleanUp();
-    while (!s.libraries.empty()) {
-        void* module = s.libraries.begin()->second;
-        s.libraries.erase(s.libraries.begin());
+    // A module the application has not unloaded itself may still have objects
+    // in it (a failure that reaches the entry skips Shutdown), and their code
+    // must outlive them: such modules go with the application object.
+    for (auto& [name, module] : s.libraries) {
+        if (s.application) s.modulesOfApplication.push_back(module);
+        else TarnBackend::UnloadModule(module);
+    }
+    s.libraries.clear();
+    if (s.application) s.modulesOwner = s.application;
+    s.debugger.Reset();
+}
+
+// Unloads what clean-up kept for this application, now that its members,
+// and with them whatever it held of the modules' classes, are gone.
+static void UnloadModulesOf(TarnApplication* application) {
+    State& s = GetState();
+    if (s.modulesOwner != application) return;
+    while (!s.modulesOfApplication.empty()) {
+        void* module = s.modulesOfApplication.back();
+        s.modulesOfApplication.pop_back();
         TarnBackend::UnloadModule(module);
     }
-    s.debugger.Reset();
+    s.modulesOwner = nullptr;
 }
 
 bool TarnApplication::Run() { return TarnBackend::RunMessageLoop(this); }
@@ -139,4 +161,5 @@ bool TarnApplication::Run() { return TarnBackend::RunMessageLoop(this); }
 TarnApplication::TarnApplication() : frameTime(0.0f) { Tarn::SetApplication(this); }
 TarnApplication::~TarnApplication() {
     if (Tarn::GetApplication() == this) Tarn::SetApplication(nullptr);
+    UnloadModulesOf(this);
 }

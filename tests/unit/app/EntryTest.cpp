@@ -1,5 +1,6 @@
 #include <cstring>
 #include "AppFakes.h"
+#include "../assets/AssetFixtures.h"
 #include "app/DefaultDebuggers.h"
 #include "app/Entry.h"
 
@@ -251,6 +252,41 @@ TEST_F(EntryTest, WithoutAnApplicationObjectTheNotDeclaredReport) {
         EXPECT_EQ(system.boxes[0].text, kNotDeclared);
         EXPECT_EQ(log.back(), "box");
     }
+}
+
+// A window whose context comes up (so the model is loaded, as the real one's
+// context-ready callback does) and whose Show then fails.
+class FailingShowWindow : public FakeWindow {
+public:
+    using FakeWindow::FakeWindow;
+    bool Create(const String& title) override {
+        FakeWindow::Create(title);
+        GetApp().LoadAssets();
+        return true;
+    }
+    void Show() override { throw new Exception("the window could not be shown"); }
+};
+
+// The failure path skips Shutdown, so the application still holds the
+// plug-in's model when the framework cleans up and when the process ends:
+// the process must still end with the report's exit code, not a crash. Only
+// static destruction shows it, hence a process of its own.
+TEST_F(EntryTest, AReportAfterTheModelLoadedStillEndsTheProcessWithOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::filesystem::create_symlink(KIVA_MODEL_MODULE, folder.File("ZRObject.so"));
+    static const fixtures::Bytes archive = fixtures::Archive({{"cracker.cob", fixtures::Bytes(9, 'c')}});
+    Tarn::AddResource("IDR_DATA", "DAT", archive.data(), archive.size());
+    FailingShowWindow failingWindow(log);
+    Tarn::SetWindow(&failingWindow);
+    EXPECT_EXIT(
+        {
+            const int code = ProgramEntry("/s");
+            std::fprintf(stderr, "report \"%s\", model %s\n",
+                         system.boxes.empty() ? "" : system.boxes[0].caption.c_str(),
+                         GetApp().model ? "held" : "none");
+            std::exit(code);
+        },
+        ::testing::ExitedWithCode(1), "report \"Exception\", model held");
 }
 
 }  // namespace

@@ -38,3 +38,39 @@ TEST(CleanUp, ReleasesSinkListenersAndLibrariesAndMayRunTwice) {
     ASSERT_TRUE(Tarn::LoadLibraryA("TarnTestPlugin.dll"));
     Tarn::UnloadLibrary("TarnTestPlugin.dll");
 }
+
+namespace {
+
+class BareApplication : public TarnApplication {
+public:
+    bool Initialise() override { return true; }
+    void Update() override {}
+    void Shutdown() override {}
+    String GetName() override { return "Bare"; }
+    String GetCompanyName() override { return ""; }
+    String GetAuthors() override { return ""; }
+    String GetContact() override { return ""; }
+};
+
+}  // namespace
+
+TEST(CleanUp, KeepsModulesTheApplicationLeftLoadedUntilTheApplicationGoes) {
+    struct Case {
+        const char* name;
+        bool unloadedFirst;  // the application let go of its module itself, as its Shutdown does
+    } cases[] = {{"left loaded", false}, {"unloaded by the application", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            BareApplication application;
+            ASSERT_TRUE(Tarn::LoadLibraryA("TarnTestPlugin.dll"));
+            if (c.unloadedFirst) Tarn::UnloadLibrary("TarnTestPlugin.dll");
+            Tarn::CleanUp();
+            EXPECT_EQ(RTTIClass::FindClass("TarnTestPluginClass") != nullptr, !c.unloadedFirst);
+            // The framework forgot it all the same: unloading by name now does nothing.
+            Tarn::UnloadLibrary("TarnTestPlugin.dll");
+            EXPECT_EQ(RTTIClass::FindClass("TarnTestPluginClass") != nullptr, !c.unloadedFirst);
+        }
+        EXPECT_EQ(RTTIClass::FindClass("TarnTestPluginClass"), nullptr);
+    }
+}
