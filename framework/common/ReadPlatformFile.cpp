@@ -76,7 +76,7 @@ bool ParseLine(const std::string& line, PlatformSettings& settings, std::string&
 bool ReadPlatformFile(const char* name, PlatformSettings& out) {
     std::FILE* file = std::fopen(name, "rb");
     if (!file) {
-        Tarn::GetDebugger()->PrintError("%s: cannot open the file: %s\n", name, std::strerror(errno));
+        Tarn::GetDebugger()->Print("%s: cannot open the file: %s\n", name, std::strerror(errno));
         return false;
     }
     PlatformSettings settings;
@@ -96,11 +96,11 @@ bool ReadPlatformFile(const char* name, PlatformSettings& out) {
     bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
     if (fault.empty() && readFailed) {
-        Tarn::GetDebugger()->PrintError("%s: read error\n", name);
+        Tarn::GetDebugger()->Print("%s: read error\n", name);
         return false;
     }
     if (!fault.empty()) {
-        Tarn::GetDebugger()->PrintError("%s:%d: %s\n", name, lineNumber, fault.c_str());
+        Tarn::GetDebugger()->Print("%s:%d: %s\n", name, lineNumber, fault.c_str());
         return false;
     }
     out = settings;

@@ -70,7 +70,8 @@ class Failures(unittest.TestCase):
     def test_missing_platform_cfg(self):
         code, err, errors = e2e.run_once(["/s"], platform=None)
         self.assertEqual(code, 0)
-        self.assertIn("FAILED to load platform. Unable to continue!\n", errors)
+        self.assertEqual(errors, "FAILED to load platform. Unable to continue!\n")
+        self.assertIn("platform.cfg: cannot open the file: ", err)
         self.assertNotIn("Creating window...", err)
         self.assertEqual(e2e.find_windows(), [])
 

@@ -85,7 +85,8 @@ class Faults(unittest.TestCase):
                 cfg = "fullscreen = no\n" + line + "\nwidth = 800\n"
                 code, err, errors = e2e.run_once(["/s"], platform=cfg)
                 self.assertEqual(code, 0)
-                self.assertEqual(errors, fault + "\nFAILED to load platform. Unable to continue!\n")
+                self.assertEqual(errors, "FAILED to load platform. Unable to continue!\n")
+                self.assertIn(fault + "\n", err)
                 self.assertNotIn("Creating window...", err)
 
     def test_display_going_away_ends_the_program(self):

@@ -57,7 +57,8 @@ class Declined(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertLess(seconds, DECLINE_SECONDS)
         # In the program's folder, though it was started from another.
-        self.assertIn("FAILED to load platform. Unable to continue!\n", kiva.errors())
+        self.assertEqual(kiva.errors(), "FAILED to load platform. Unable to continue!\n")
+        self.assertIn("platform.cfg: cannot open the file: ", kiva.debug())
         self.assertNotIn("Creating window...", kiva.debug())
         self.assertEqual(wine.find_windows(), [])
 

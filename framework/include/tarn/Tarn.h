@@ -33,7 +33,7 @@ public:
     static Debugger* GetDebugger();
 
     // Reads the platform description; false on a missing or bad file after one
-    // line naming the file, the line and the fault.
+    // progress line naming the file, the line and the fault.
     static bool LoadPlatform(const String& fileName);
     static const PlatformSettings& GetPlatform();
 

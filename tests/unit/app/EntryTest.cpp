@@ -177,10 +177,10 @@ TEST_F(EntryTest, WithoutAPlatformNothingOfTheApplicationRuns) {
     std::filesystem::remove(folder.File("platform.cfg"));
     EXPECT_EQ(ProgramEntry("/s"), 0);
     EXPECT_EQ(log, (CallLog{"cd " + Folder(), "cd " + Folder()}));
-    const std::string errors = Errors();
-    const std::string line = "FAILED to load platform. Unable to continue!\n";
-    ASSERT_GE(errors.size(), line.size());
-    EXPECT_EQ(errors.substr(errors.size() - line.size()), line);
+    EXPECT_EQ(Errors(), "FAILED to load platform. Unable to continue!\n");
+    // Why it failed is on the progress stream.
+    ASSERT_EQ(system.debugOutput.size(), 1u);
+    EXPECT_EQ(system.debugOutput[0].rfind("platform.cfg: cannot open the file: ", 0), 0u) << system.debugOutput[0];
     EXPECT_TRUE(system.boxes.empty());
 }
 

@@ -20,6 +20,7 @@ TEST(LoadPlatform, ReadsEveryKeyWithCommentsAndBlanks) {
     EXPECT_FALSE(p.vsync);
     EXPECT_EQ(p.maxFps, 30);
     EXPECT_TRUE(captured.log->errors.empty());
+    EXPECT_TRUE(captured.log->prints.empty());
 
     // Keys left out keep their defaults.
     ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("short.cfg", "vsync = yes\n").c_str()));
@@ -33,8 +34,10 @@ TEST(LoadPlatform, MissingFileFailsWithOneLine) {
     CapturedLog captured;
     std::string file = (folder.path / "platform.cfg").string();
     EXPECT_FALSE(Tarn::LoadPlatform(file.c_str()));
-    ASSERT_EQ(captured.log->errors.size(), 1u);
-    EXPECT_EQ(captured.log->errors[0].rfind(file + ": ", 0), 0u) << captured.log->errors[0];
+    // The reason is progress: the failure line is the caller's to write.
+    EXPECT_TRUE(captured.log->errors.empty());
+    ASSERT_EQ(captured.log->prints.size(), 1u);
+    EXPECT_EQ(captured.log->prints[0].rfind(file + ": ", 0), 0u) << captured.log->prints[0];
 }
 
 TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
@@ -62,8 +65,9 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
         CapturedLog captured;
         std::string file = folder.Write("platform.cfg", c.text);
         EXPECT_FALSE(Tarn::LoadPlatform(file.c_str()));
-        ASSERT_EQ(captured.log->errors.size(), 1u);
-        const std::string& line = captured.log->errors[0];
+        EXPECT_TRUE(captured.log->errors.empty());
+        ASSERT_EQ(captured.log->prints.size(), 1u);
+        const std::string& line = captured.log->prints[0];
         EXPECT_EQ(line.rfind(file + ":" + std::to_string(c.line) + ": ", 0), 0u) << line;
         EXPECT_NE(line.find(c.fault), std::string::npos) << line;
         EXPECT_EQ(line.back(), '\n');
