@@ -103,7 +103,9 @@ bool SoundClip::ReadFormatChunk(Pointer<ZRFile> file) {
     lastChunkSize = size;
     format.wFormatTag = ReadU16(*file);
     if (format.wFormatTag != kFormatPcm) {
-        if (size > 2) SkipForward(*file, size - 2);
+        // A body shorter than the tag ends before it: step back to its end.
+        if (size < 2) file->Seek(static_cast<int32_t>(size) - 2, 1);
+        else SkipForward(*file, size - 2);
         return false;
     }
     format.nChannels = ReadU16(*file);

@@ -35,6 +35,11 @@ TEST(SoundClip, LoadsWhatItAccepts) {
          8, 100, WaveFormat{1, 2, 44100, 176400, 4, 16, 0}},
         {"a later PCM fmt overrides an earlier float one",
          Wave({Chunk("fmt ", FormatBody(3, 1, 11025, 32)), PcmFormat(), Chunk("data", SampleBytes(2))}), 2, 100, kMono8},
+        // A body shorter than the format tag: the tag read runs past it and the walk steps back.
+        {"an empty fmt before the real one", Wave({Chunk("fmt ", {}), PcmFormat(), Chunk("data", SampleBytes(4))}), 4,
+         100, kMono8},
+        {"a 1-byte fmt and its pad byte before the real one",
+         Wave({Chunk("fmt ", Bytes(1, 3)), PcmFormat(), Chunk("data", SampleBytes(4))}), 4, 100, kMono8},
         {"the last data chunk counts", Wave({PcmFormat(), Chunk("data", SampleBytes(3)), Chunk("data", SampleBytes(7, 50))}),
          7, 50, kMono8},
         {"RIFF size ignored", [] { Bytes b = ShippedWave(10); Set32(b, 4, 1); return b; }(), 10, 100, kMono8},
