@@ -134,12 +134,16 @@ void Tarn::CleanUp() {
     // A module the application has not unloaded itself may still have objects
     // in it (a failure that reaches the entry skips Shutdown), and their code
     // must outlive them: such modules go with the application object.
-    for (auto& [name, module] : s.libraries) {
-        if (s.application) s.modulesOfApplication.push_back(module);
-        else TarnBackend::UnloadModule(module);
+    while (!s.libraries.empty()) {
+        void* module = s.libraries.begin()->second;
+        s.libraries.erase(s.libraries.begin());
+        if (s.application) {
+            s.modulesOfApplication.push_back(module);
+            s.modulesOwner = s.application;
+        } else {
+            TarnBackend::UnloadModule(module);
+        }
     }
-    s.libraries.clear();
-    if (s.application) s.modulesOwner = s.application;
     s.debugger.Reset();
 }
 

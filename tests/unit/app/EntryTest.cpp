@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <cstring>
 #include "AppFakes.h"
 #include "../assets/AssetFixtures.h"
@@ -286,7 +287,10 @@ TEST_F(EntryTest, AReportAfterTheModelLoadedStillEndsTheProcessWithOne) {
                          GetApp().model ? "held" : "none");
             std::exit(code);
         },
-        ::testing::ExitedWithCode(1), "report \"Exception\", model held");
+        ::testing::ExitedWithCode(1),
+        // A sanitizer that catches the fault exits with 1 as well: its report tells them apart.
+        ::testing::AllOf(::testing::HasSubstr("report \"Exception\", model held\n"),
+                         ::testing::Not(::testing::HasSubstr("Sanitizer"))));
 }
 
 }  // namespace
