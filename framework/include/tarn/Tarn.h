@@ -56,7 +56,9 @@ public:
     static bool FindResource(void* module, const char* name, const char* type, const void** data,
                              size_t* size);
 
-    // Releases everything held: sink, listeners, window, libraries, devices.
+    // Releases everything held: sink, listeners, window, libraries, devices. A
+    // library still loaded while there is an application is unloaded when the
+    // application object is destroyed, since it may still hold objects of it.
     static void CleanUp();
 
     // Seams for tests: replace a backend service (nullptr restores the default).
