@@ -10,6 +10,7 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -134,18 +135,25 @@ class Tree(unittest.TestCase):
         self.assertEqual(entry["Type"], "Application")
         self.assertIn("Screensaver", entry["Categories"].split(";"))
 
-    def run_program(self, prefix, args=("/s",)):
-        """Starts the program through the link, checks the picture and ends it the orderly way;
-        returns the window's geometry."""
+    def run_program(self, prefix, args=("/s",), into=None):
+        """Starts the program through the link, checks its picture and ends it the orderly way;
+        returns the geometry of the window it drew into. into: the X id of a window that args
+        tell it to draw into (the saver's way in), ended by SIGTERM as a saver ends it; without,
+        the program's own window, ended by Escape."""
+        own = into is None
         with Installed(prefix, args, self.display) as kiva:
             kiva.start()
-            window = kiva.wait_window()
+            kiva.window = kiva.wait_window() if own else into
             kiva.wait_output("Entering message loop...")
             time.sleep(SETTLE_SECONDS)
             shot = kiva.screenshot(kiva.logs / "shot.png", window=True)
             self.assertEqual(scene_faults(shot), [], f"screenshot {shot}")
-            geometry = xsession.window_geometry(window, env=kiva.env)
-            kiva.key("Escape")
+            geometry = xsession.window_geometry(kiva.window, env=kiva.env)
+            if own:
+                kiva.key("Escape")
+            else:
+                self.assertEqual(xsession.find_windows(env=kiva.env), [])
+                kiva.process.send_signal(signal.SIGTERM)
             self.assertEqual(kiva.wait(timeout=15), 0, kiva.stderr())
             self.assertIn("Exited message loop.", kiva.stderr())
             self.assertEqual(kiva.errors(), "")
@@ -199,9 +207,57 @@ class Package(Tree):
 
     def test_program_runs_from_the_unpacked_package(self):
         run("dpkg-deb", "-x", DEB, self.root)
-        # Full screen by hand for now. For the saver's way in: args=["--window-id", <id of a
-        # window this test opens>], and the screenshot of that window.
+        # Full screen by hand until the saver's way in is there; then a window this test opens,
+        # args=["--window-id", str(window)], into=window.
         self.assertEqual(self.run_program(self.root / "usr", args=["/s"])[2:], SCREEN)
+
+
+def installed(package="kiva"):
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True, text=True)
+    return "installed" in done.stdout.split()
+
+
+APT = ["apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-q"]
+
+
+@unittest.skipUnless(os.geteuid() == 0 and (os.environ.get("CI") == "true" or
+                                            os.environ.get("KIVA_TEST_INSTALL") == "1"),
+                     "installs on this machine: as root under CI=true or KIVA_TEST_INSTALL=1")
+class SystemInstall(unittest.TestCase):
+    """apt-get installs the package with what it depends on, and remove takes all of it away,
+    errors.txt of a run as root too."""
+
+    @staticmethod
+    def remove_own(errors):
+        # The file this test wrote, should the package have left it (and so its folder).
+        errors.unlink(missing_ok=True)
+        if errors.parent.is_dir() and not any(errors.parent.iterdir()):
+            errors.parent.rmdir()
+
+    def test_install_and_remove(self):
+        if installed():
+            self.skipTest("kiva is installed here already")
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        self.addCleanup(subprocess.run, ["dpkg", "--purge", "kiva"], capture_output=True)
+        done = subprocess.run([*APT, "install", str(DEB.resolve())], env=env, capture_output=True,
+                              text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        paths = [pathlib.Path(p) for p in run("dpkg", "-L", "kiva").splitlines()]
+        self.assertEqual(pathlib.Path("/usr", HACK).resolve(), pathlib.Path("/usr/lib/kiva/kiva"))
+        errors = pathlib.Path("/usr/lib/kiva/errors.txt")
+        errors.write_text("Unable to create window\n")
+        self.addCleanup(self.remove_own, errors)
+
+        done = subprocess.run([*APT, "remove", "kiva"], env=env, capture_output=True, text=True,
+                              timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual([line for line in (done.stdout + done.stderr).splitlines()
+                          if "warning" in line], [])
+        self.assertFalse(installed())
+        left = [p for p in paths if (p.is_symlink() or p.exists()) and not p.is_dir()]
+        self.assertEqual(left, [])
+        for folder in ("/usr/lib/kiva", "/usr/share/doc/kiva"):
+            self.assertFalse(os.path.lexists(folder), folder)
 
 
 class CmakeInstall(Tree):
