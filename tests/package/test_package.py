@@ -1,0 +1,277 @@
+"""The Debian package and the install layout as a user gets them: the package's files and
+fields, lintian's verdict, the screen saver's settings file and desktop entry, and the program
+started through XScreenSaver's link from an unpacked package and from a `cmake --install` tree.
+
+scripts/test runs this after scripts/package. The package is dist/kiva_VERSION_ARCH.deb
+(KIVA_DEB names another), the install is made from KIVA_BUILD (default <source>/build). Each
+run gets a private 800 x 600 Xvfb, so the full-screen picture is the e2e tests' windowed view."""
+
+import os
+import pathlib
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[0] / "support"))
+sys.path.insert(0, str(HERE.parents[0] / "e2e"))
+import xsession  # noqa: E402
+from test_plugin import body_pixels  # noqa: E402  the plug-in's bodies, as the e2e test sees them
+
+SOURCE = xsession.SOURCE
+BUILD = pathlib.Path(os.environ.get("KIVA_BUILD", SOURCE / "build"))
+VERSION = re.search(r"^project\(Kiva VERSION ([0-9.]+)", (SOURCE / "CMakeLists.txt").read_text(),
+                    re.M).group(1)
+ARCH = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                      check=True).stdout.strip()
+DEB = pathlib.Path(os.environ.get("KIVA_DEB", SOURCE / "dist" / f"kiva_{VERSION}_{ARCH}.deb"))
+
+SCREEN = (800, 600)
+HACK = "libexec/xscreensaver/kiva"
+LINK_TARGET = "../../lib/kiva/kiva"
+# Below the install prefix (the package's is /usr), without the man page's .gz.
+LAYOUT = {"lib/kiva/kiva", "lib/kiva/ZRObject.so", "lib/kiva/platform.cfg", HACK,
+          "share/xscreensaver/config/kiva.xml", "share/applications/screensavers/kiva.desktop",
+          "share/man/man6/kiva.6"}
+PACKAGE_DOCS = {"share/doc/kiva/copyright", "share/doc/kiva/changelog.gz"}
+EXECUTABLES = {"lib/kiva/kiva"}
+
+SETTLE_SECONDS = 1.0
+# The start view in a 4:3 picture, as the e2e tests judge it at 800 x 600: (what, the box's
+# left, top, right and bottom as shares of the picture, pixel test, at least this share of its
+# pixels).
+SCENE = [("stars", (0, 0, 1, 1 / 3), lambda r, g, b: min(r, g, b) > 75, 40 / (800 * 200)),
+         ("lit brick walls", (1 / 8, 380 / 600, 7 / 8, 470 / 600),
+          lambda r, g, b: r > 80 and r > g > b, 0.5)]
+MIN_BODY_SHARE = 300 / (800 * 600)
+
+
+def run(*command):
+    """Runs a command; its stdout, or AssertionError with its stderr when it fails."""
+    done = subprocess.run([str(c) for c in command], capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        raise AssertionError(f"{' '.join(map(str, command))} exited {done.returncode}:\n{done.stderr}")
+    return done.stdout
+
+
+def files_below(root):
+    """Every file and link under root (no folders), relative, as POSIX paths."""
+    return {p.relative_to(root).as_posix() for p in root.rglob("*") if p.is_symlink() or p.is_file()}
+
+
+def scene_faults(path):
+    """What of the start view is missing from the screenshot at path (empty when all is there)."""
+    width, height, rgb = xsession.read_pixels(path)
+    faults = []
+    for what, box, test, share in SCENE:
+        x0, y0, x1, y1 = (round(v * size) for v, size in zip(box, (width, height) * 2))
+        least = share * (x1 - x0) * (y1 - y0)
+        found = sum(1 for y in range(y0, y1) for x in range(x0, x1)
+                    if test(*rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]))
+        if found < least:
+            faults.append(f"{what}: {found} pixels, want {least:.0f}")
+    bodies, least = body_pixels(path), MIN_BODY_SHARE * width * height
+    if bodies < least:
+        faults.append(f"firecracker bodies (the plug-in): {bodies} pixels, want {least:.0f}")
+    return faults
+
+
+class Installed(xsession.Program):
+    """The program started through the hack link of an installed tree, from another folder, so
+    that only /proc/self/exe leads it to its own (errors() reads errors.txt there)."""
+
+    NAME = "installed kiva"
+
+    def __init__(self, prefix, args, display):
+        self.link = prefix / HACK
+        super().__init__(self.link.resolve().parent, args)
+        self.logs = pathlib.Path(tempfile.mkdtemp(prefix="kiva-package-"))
+        self.stderr_path = self.logs / "stderr.txt"
+        self.env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+
+    def start(self):
+        return self._launch([str(self.link), *self.args], "/", self.env)
+
+    def x_env(self):
+        return self.env
+
+    def close(self):
+        super().close()
+        shutil.rmtree(self.logs, ignore_errors=True)
+
+
+class Tree(unittest.TestCase):
+    """An installed tree in a temporary folder and a private X server for its runs."""
+
+    def setUp(self):
+        self.root = pathlib.Path(tempfile.mkdtemp(prefix="kiva-root-"))
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.server, self.display = xsession.start_xvfb(SCREEN)
+        self.addCleanup(xsession.stop_xvfb, self.server)
+
+    def assert_layout(self, prefix, expected):
+        self.assertEqual(files_below(prefix), expected)
+        link = prefix / HACK
+        self.assertTrue(link.is_symlink())
+        self.assertEqual(os.readlink(link), LINK_TARGET)
+        self.assertEqual(link.resolve(), (prefix / "lib/kiva/kiva").resolve())
+        for name in expected - {HACK}:
+            mode = (prefix / name).stat().st_mode & 0o777
+            self.assertEqual(mode, 0o755 if name in EXECUTABLES else 0o644, name)
+
+    def assert_desktop_entry(self, prefix, hack_path):
+        lines = (prefix / "share/applications/screensavers/kiva.desktop").read_text().splitlines()
+        self.assertEqual(lines[0], "[Desktop Entry]")
+        entry = dict(line.split("=", 1) for line in lines[1:] if "=" in line)
+        self.assertEqual(entry["Name"], "Kiva")
+        self.assertEqual(entry["Exec"], f"{hack_path} --root")
+        self.assertEqual(entry["TryExec"], hack_path)
+        self.assertEqual(entry["Type"], "Application")
+        self.assertIn("Screensaver", entry["Categories"].split(";"))
+
+    def run_program(self, prefix, args=("/s",), into=None):
+        """Starts the program through the link, checks its picture and ends it the orderly way;
+        returns the geometry of the window it drew into. into: the X id of a window that args
+        tell it to draw into (the saver's way in), ended by SIGTERM as a saver ends it; without,
+        the program's own window, ended by Escape."""
+        own = into is None
+        with Installed(prefix, args, self.display) as kiva:
+            kiva.start()
+            kiva.window = kiva.wait_window() if own else into
+            kiva.wait_output("Entering message loop...")
+            time.sleep(SETTLE_SECONDS)
+            shot = kiva.screenshot(kiva.logs / "shot.png", window=True)
+            self.assertEqual(scene_faults(shot), [], f"screenshot {shot}")
+            geometry = xsession.window_geometry(kiva.window, env=kiva.env)
+            if own:
+                kiva.key("Escape")
+            else:
+                self.assertEqual(xsession.find_windows(env=kiva.env), [])
+                kiva.process.send_signal(signal.SIGTERM)
+            self.assertEqual(kiva.wait(timeout=15), 0, kiva.stderr())
+            self.assertIn("Exited message loop.", kiva.stderr())
+            self.assertEqual(kiva.errors(), "")
+            return geometry
+
+
+class Package(Tree):
+    def fields(self, *names):
+        text = run("dpkg-deb", "-f", DEB, *names)
+        return dict(re.findall(r"^([A-Za-z-]+): (.*)$", text, re.M))
+
+    def test_fields_lintian_and_files(self):
+        fields = self.fields("Package", "Version", "Architecture", "Section", "Priority",
+                             "Maintainer", "Depends", "Description")
+        self.assertEqual(fields["Package"], "kiva")
+        self.assertEqual(fields["Version"], VERSION)
+        self.assertEqual(fields["Architecture"], ARCH)
+        self.assertEqual(fields["Section"], "x11")
+        self.assertEqual(fields["Priority"], "optional")
+        self.assertTrue(fields["Maintainer"])
+        self.assertTrue(fields["Description"])
+        depends = [alternative.split()[0] for clause in fields["Depends"].split(",")
+                   for alternative in clause.split("|")]
+        for library in ("libsdl2-2.0-0", "libglu1-mesa", "libgl1", "libx11-6", "libc6"):
+            self.assertIn(library, depends)
+
+        lintian = subprocess.run(["lintian", str(DEB)], capture_output=True, text=True, timeout=300)
+        self.assertEqual([line for line in lintian.stdout.splitlines() if line.startswith("E:")], [],
+                         lintian.stdout)
+
+        # Owned by root, whoever built it.
+        listing = run("dpkg-deb", "-c", DEB).splitlines()
+        self.assertEqual({line.split()[1] for line in listing}, {"root/root"})
+
+        run("dpkg-deb", "-x", DEB, self.root)
+        usr = self.root / "usr"
+        expected = {name + ".gz" if name.endswith(".6") else name for name in LAYOUT} | PACKAGE_DOCS
+        self.assert_layout(usr, expected)
+        self.assert_desktop_entry(usr, "/usr/" + HACK)
+        run("gzip", "-t", usr / "share/man/man6/kiva.6.gz")
+
+        settings = ET.parse(usr / "share/xscreensaver/config/kiva.xml").getroot()
+        self.assertEqual((settings.tag, settings.get("name"), settings.get("_label"), settings.get("gl")),
+                         ("screensaver", "kiva", "Kiva", "yes"))
+        self.assertEqual(settings.find("command").get("arg"), "--root")
+        sound = [b for b in settings.iter("boolean") if b.get("_label") == "Sound"]
+        self.assertEqual(len(sound), 1)
+        self.assertEqual(sound[0].get("arg-unset"), "--no-sound")
+        self.assertIsNone(sound[0].get("arg-set"))
+        self.assertTrue(settings.find("_description").text.strip())
+
+    def test_program_runs_from_the_unpacked_package(self):
+        run("dpkg-deb", "-x", DEB, self.root)
+        # Full screen by hand until the saver's way in is there; then a window this test opens,
+        # args=["--window-id", str(window)], into=window.
+        self.assertEqual(self.run_program(self.root / "usr", args=["/s"])[2:], SCREEN)
+
+
+def installed(package="kiva"):
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True, text=True)
+    return "installed" in done.stdout.split()
+
+
+APT = ["apt-get", "-o", "DPkg::Lock::Timeout=600", "-y", "-q"]
+
+
+@unittest.skipUnless(os.geteuid() == 0 and (os.environ.get("CI") == "true" or
+                                            os.environ.get("KIVA_TEST_INSTALL") == "1"),
+                     "installs on this machine: as root under CI=true or KIVA_TEST_INSTALL=1")
+class SystemInstall(unittest.TestCase):
+    """apt-get installs the package with what it depends on, and remove takes all of it away,
+    errors.txt of a run as root too."""
+
+    @staticmethod
+    def remove_own(errors):
+        # The file this test wrote, should the package have left it (and so its folder).
+        errors.unlink(missing_ok=True)
+        if errors.parent.is_dir() and not any(errors.parent.iterdir()):
+            errors.parent.rmdir()
+
+    def test_install_and_remove(self):
+        if installed():
+            self.skipTest("kiva is installed here already")
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        self.addCleanup(subprocess.run, ["dpkg", "--purge", "kiva"], capture_output=True)
+        done = subprocess.run([*APT, "install", str(DEB.resolve())], env=env, capture_output=True,
+                              text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        paths = [pathlib.Path(p) for p in run("dpkg", "-L", "kiva").splitlines()]
+        self.assertEqual(pathlib.Path("/usr", HACK).resolve(), pathlib.Path("/usr/lib/kiva/kiva"))
+        errors = pathlib.Path("/usr/lib/kiva/errors.txt")
+        errors.write_text("Unable to create window\n")
+        self.addCleanup(self.remove_own, errors)
+
+        done = subprocess.run([*APT, "remove", "kiva"], env=env, capture_output=True, text=True,
+                              timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual([line for line in (done.stdout + done.stderr).splitlines()
+                          if "warning" in line], [])
+        self.assertFalse(installed())
+        left = [p for p in paths if (p.is_symlink() or p.exists()) and not p.is_dir()]
+        self.assertEqual(left, [])
+        for folder in ("/usr/lib/kiva", "/usr/share/doc/kiva"):
+            self.assertFalse(os.path.lexists(folder), folder)
+
+
+class CmakeInstall(Tree):
+    def test_layout_and_a_run_through_the_link(self):
+        run("cmake", "--install", BUILD, "--prefix", self.root)
+        self.assert_layout(self.root, LAYOUT)
+        self.assert_desktop_entry(self.root, f"{self.root}/{HACK}")
+
+        # A small window proves that the platform.cfg beside the real program was read, and the
+        # bodies that the plug-in beside it was loaded.
+        (self.root / "lib/kiva/platform.cfg").write_text(
+            "fullscreen = no\nwidth = 640\nheight = 480\nvsync = no\nmax_fps = 60\n")
+        self.assertEqual(self.run_program(self.root)[2:], (640, 480))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
