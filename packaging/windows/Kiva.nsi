@@ -29,6 +29,7 @@ InstallDir "$PROGRAMFILES64\Kiva"
 RequestExecutionLevel admin
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+BrandingText "Kiva ${VERSION}"
 
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "Kiva"
