@@ -17,6 +17,8 @@ function(kiva_win32_version_script target out)
     set(KIVA_RC_FILE_TYPE ${V_TYPE})
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}Version.rc)
     configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program/Version.rc.in ${script} @ONLY)
+    # The resource compiler reports no included files: name the vendor header as a dependency.
+    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${V_VENDOR}")
     set(${out} ${script} PARENT_SCOPE)
 endfunction()
 
@@ -53,7 +55,7 @@ function(kiva_win32_program target)
     kiva_win32_version_script(${target} KIVA_RC_VERSION ${ARGN} TYPE VFT_APP)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/Kiva.rc)
     configure_file(${here}/program/Kiva.rc.in ${script} @ONLY)
-    # Re-compile the resources whenever the archive or the icon changes.
+    # Re-compile the resources whenever the archive, the icon or the version's parts change.
     cmake_parse_arguments(P "" "VENDOR" "" ${ARGN})
     set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${archive};${icon};${KIVA_RC_VERSION};${P_VENDOR}")
     target_sources(${target} PRIVATE ${here}/program/WinMain.cpp ${script})
