@@ -1,5 +1,6 @@
 #include "app/KivaApp.h"
 #include <mutex>
+#include "app/Vendor.h"
 
 namespace {
 
@@ -89,6 +90,6 @@ void KivaApp::Shutdown() {
 }
 
 String KivaApp::GetName() { return "KivaApp"; }
-String KivaApp::GetCompanyName() { return "Kiva Display Works"; }
-String KivaApp::GetAuthors() { return "\tThe Kiva developers"; }
+String KivaApp::GetCompanyName() { return KIVA_COMPANY_NAME; }
+String KivaApp::GetAuthors() { return "\t" KIVA_AUTHORS; }
 String KivaApp::GetContact() { return "\tTel: +44 20 7946 0958\r\n\tEmail: support@kiva.example"; }

@@ -1,9 +1,11 @@
 // kiva_art OUTPUT_DIR FONT: makes every member of the archive from code,
 // writes each to OUTPUT_DIR/members, a PNG of each picture to
-// OUTPUT_DIR/preview, and the packed archive to OUTPUT_DIR/data.zrmf.
+// OUTPUT_DIR/preview, the packed archive to OUTPUT_DIR/data.zrmf, and the
+// Windows program's icon to OUTPUT_DIR/Kiva.ico (its images previewed too).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include "Icon.h"
 #include "Members.h"
 
 namespace {
@@ -76,5 +78,13 @@ int main(int argc, char** argv)
         }
     }
     ok = WriteFile(output / "data.zrmf", art::PackArchive(members)) && ok;
+
+    std::vector<art::Image> icons;
+    for (int size : {16, 32, 48, 256}) {
+        icons.push_back(art::MakeIcon(size));
+        const std::filesystem::path preview = output / "preview" / ("icon-" + std::to_string(size) + ".png");
+        ok = art::WritePreview(icons.back(), preview.string()) && ok;
+    }
+    ok = WriteFile(output / "Kiva.ico", art::EncodeIco(icons)) && ok;
     return ok ? 0 : 1;
 }

@@ -16,6 +16,8 @@ public:
     void Activate() override;
 
     bool IsOpen() const { return window != nullptr; }
+    // Off the screen at once, input released; the window itself lives on until Destroy.
+    void Hide();
     // Resize when the client size changed, Render, then the buffer swap.
     void RenderFrame();
     // ReleaseGL, then the context and the window go. Listeners stay.

@@ -49,8 +49,8 @@ bool TarnBackend::RunMessageLoop(TarnApplication* application) {
     }
     timeEndPeriod(kTimerResolution);
     limiter.Finish(Now(frequency));
-    // The window stays up until clean-up destroys it: hiding first would only add a wait (under
-    // Wine without a window manager, two seconds for a state change that never comes).
-    TheWin32Input().Uncapture();
+    // Gone from the screen before the application shuts down and the stream drains, so that no
+    // frame lingers over the desktop through the clean-up.
+    window.Hide();
     return true;
 }

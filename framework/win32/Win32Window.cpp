@@ -6,6 +6,7 @@
 #include "Win32Names.h"
 #include <GL/gl.h>
 #include <windowsx.h>
+#include "FullScreenArea.h"
 #include "Win32Backend.h"
 
 namespace {
@@ -135,8 +136,16 @@ bool Win32Window::Create(const String& title) {
     DWORD style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     int x = 0, y = 0, width = screenWidth, height = screenHeight;
     if (platform.fullscreen) {
-        // A borderless popup over the whole desktop.
+        // A borderless popup over every monitor; its client, and so Resize, gets all of it.
         style |= WS_POPUP;
+        const ScreenArea area = FullScreenArea(
+            {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)},
+            screenWidth, screenHeight);
+        x = area.x;
+        y = area.y;
+        width = area.width;
+        height = area.height;
     } else {
         style |= WS_OVERLAPPEDWINDOW;
         RECT frame = {0, 0, platform.width, platform.height};
@@ -193,6 +202,12 @@ void Win32Window::Show() {
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     TheWin32Input().Capture(window);
+}
+
+void Win32Window::Hide() {
+    if (!window) return;
+    TheWin32Input().Uncapture();
+    ShowWindow(window, SW_HIDE);
 }
 
 void Win32Window::Activate() {

@@ -2,8 +2,35 @@
 # entry and its archive resource. Included by framework/CMakeLists.txt.
 target_link_libraries(tarn PUBLIC winmm gdi32 user32 kernel32)
 
-# Gives the program its WinMain and the archive as the resource IDR_DATA of type
-# DAT. Called by app/CMakeLists.txt for the kiva target.
+# The program's icon, made by the native art build next to the archive.
+set(KIVA_ICON "" CACHE FILEPATH "Prebuilt Kiva.ico (cross builds; default: next to KIVA_ARCHIVE)")
+
+# Configures the version resource of a module (FILE its file name, DESCRIPTION what it is, VENDOR
+# the header with the vendor definitions) into the current binary folder; its path goes to the
+# variable named by OUT.
+function(kiva_win32_version_script target out)
+    cmake_parse_arguments(V "" "FILE;DESCRIPTION;VENDOR;TYPE" "" ${ARGN})
+    set(KIVA_RC_FILE_NAME ${V_FILE})
+    get_filename_component(KIVA_RC_INTERNAL_NAME ${V_FILE} NAME_WE)
+    set(KIVA_RC_DESCRIPTION ${V_DESCRIPTION})
+    file(TO_CMAKE_PATH "${V_VENDOR}" KIVA_RC_VENDOR)
+    set(KIVA_RC_FILE_TYPE ${V_TYPE})
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}Version.rc)
+    configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program/Version.rc.in ${script} @ONLY)
+    # The resource compiler reports no included files: name the vendor header as a dependency.
+    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${V_VENDOR}")
+    set(${out} ${script} PARENT_SCOPE)
+endfunction()
+
+# A plug-in's version resource: kiva_win32_version(TARGET FILE name DESCRIPTION text VENDOR header).
+function(kiva_win32_version target)
+    kiva_win32_version_script(${target} script ${ARGN} TYPE VFT_DLL)
+    target_sources(${target} PRIVATE ${script})
+endfunction()
+
+# Gives the program its WinMain and its resources: the archive as IDR_DATA of type DAT, its name,
+# icon and version (FILE, DESCRIPTION and VENDOR as for kiva_win32_version). Called by
+# app/CMakeLists.txt for the kiva target.
 function(kiva_win32_program target)
     set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
     if(NOT KIVA_ARCHIVE)
@@ -13,12 +40,24 @@ function(kiva_win32_program target)
     if(NOT EXISTS "${archive}")
         message(FATAL_ERROR "KIVA_ARCHIVE ${archive} does not exist: build the native art target first")
     endif()
+    set(icon "${KIVA_ICON}")
+    if(NOT icon)
+        get_filename_component(artFolder "${archive}" DIRECTORY)
+        set(icon "${artFolder}/Kiva.ico")
+    endif()
+    get_filename_component(icon "${icon}" ABSOLUTE)
+    if(NOT EXISTS "${icon}")
+        message(FATAL_ERROR "The icon ${icon} does not exist: build the native art target first")
+    endif()
     # The resource compiler reads C strings: forward slashes need no escaping.
     file(TO_CMAKE_PATH "${archive}" KIVA_RC_ARCHIVE)
+    file(TO_CMAKE_PATH "${icon}" KIVA_RC_ICON)
+    kiva_win32_version_script(${target} KIVA_RC_VERSION ${ARGN} TYPE VFT_APP)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/Kiva.rc)
     configure_file(${here}/program/Kiva.rc.in ${script} @ONLY)
-    # Re-compile the resource whenever the archive changes.
-    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${archive}")
+    # Re-compile the resources whenever the archive, the icon or the version's parts change.
+    cmake_parse_arguments(P "" "VENDOR" "" ${ARGN})
+    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${archive};${icon};${KIVA_RC_VERSION};${P_VENDOR}")
     target_sources(${target} PRIVATE ${here}/program/WinMain.cpp ${script})
     # The plug-in binds to the framework inside the running program: the
     # executable exports the framework and gets an import library. The

@@ -99,9 +99,11 @@ def _regex_escape(text):
     return "".join("\\" + c if c in ".^$*+?()[]{}|\\" else c for c in text)
 
 
-def find_windows(title=TITLE, env=None):
-    """X window ids whose name is exactly title (empty list when none)."""
-    out = xdotool("search", "--name", "^" + _regex_escape(title) + "$", check=False, env=env)
+def find_windows(title=TITLE, env=None, visible=False):
+    """X window ids whose name is exactly title (empty list when none); visible: only those
+    mapped on the screen."""
+    out = xdotool("search", *(["--onlyvisible"] if visible else []), "--name",
+                  "^" + _regex_escape(title) + "$", check=False, env=env)
     return [int(w) for w in out.split()]
 
 

@@ -97,13 +97,34 @@ class Session:
             raise
 
     def _run(self, command, timeout):
-        # Output to a file: Wine's helper processes inherit it and outlive the command.
-        log = self.root / "session.log"
-        with open(log, "ab") as out:
-            code = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL, stdout=out,
-                                  stderr=out, timeout=timeout).returncode
+        code, output = self.run(command, timeout)
         if code != 0:
-            raise RuntimeError(f"{' '.join(command)} failed ({code}):\n{log.read_text(errors='replace')}")
+            raise RuntimeError(f"{' '.join(command)} failed ({code}):\n{output}")
+
+    def run(self, command, timeout, cwd=None):
+        """Runs a command in the session; returns (exit code, its output)."""
+        # Output to a file: Wine's helper processes inherit it and outlive the command.
+        self.runs += 1
+        log = self.root / f"command{self.runs:02d}.log"
+        with open(log, "wb") as out:
+            code = subprocess.run(command, env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                  stdout=out, stderr=out, timeout=timeout).returncode
+        return code, log.read_text(errors="replace")
+
+    def wine_run(self, *args, timeout=60, cwd=None):
+        """Runs a Windows program (or a Wine tool: reg, cmd) with wine64; (exit code, output)."""
+        return self.run([self.wine, *map(str, args)], timeout, cwd)
+
+    def host_path(self, windows_path):
+        """The Linux path of a C: path in the prefix."""
+        drive, _, rest = windows_path.partition(":")
+        assert drive.upper() == "C", windows_path
+        return pathlib.Path(self.env["WINEPREFIX"], "drive_c", *[p for p in rest.split("\\") if p])
+
+    def reg_query(self, key, value=None):
+        """The text of `reg query` for a key (and one value), or None when it is not there."""
+        code, output = self.wine_run("reg", "query", key, *(["/v", value] if value else []))
+        return output if code == 0 else None
 
     def new_folder(self):
         self.runs += 1
@@ -134,9 +155,10 @@ def session():
     return _session
 
 
-def find_windows(title=TITLE):
-    """X window ids whose name is exactly title (empty list when none)."""
-    return xsession.find_windows(title, env=session().env)
+def find_windows(title=TITLE, visible=False):
+    """X window ids whose name is exactly title (empty list when none); visible: only those
+    mapped on the screen."""
+    return xsession.find_windows(title, env=session().env, visible=visible)
 
 
 def window_geometry(window):
@@ -169,13 +191,20 @@ class Kiva(xsession.Program):
     OUTPUT_NAME = "in the debug output"
     OUTPUT_STEP = 0.1
 
-    def __init__(self, args=("/s",), platform=WINDOWED_CFG, plugin=True, env=None):
+    def __init__(self, args=("/s",), platform=WINDOWED_CFG, plugin=True, env=None, installed=None):
+        """installed: the Windows path of an installed Kiva.scr to run as it is (its own folder
+        and platform.cfg, started from System32 as Windows starts screen savers)."""
         self.session = session()
         super().__init__(self.session.new_folder(), args)
-        for name in ["Kiva.scr"] + (["ZRObject.dll"] if plugin else []):
-            shutil.copy2(BIN / name, self.folder / name)
-        if platform is not None:
-            (self.folder / "platform.cfg").write_text(platform)
+        self.installed = installed
+        self.program_folder = self.folder
+        if installed:
+            self.program_folder = self.session.host_path(installed).parent
+        else:
+            for name in ["Kiva.scr"] + (["ZRObject.dll"] if plugin else []):
+                shutil.copy2(BIN / name, self.folder / name)
+            if platform is not None:
+                (self.folder / "platform.cfg").write_text(platform)
         self.audio_path = self.folder / "audio.raw"
         (self.folder / "asound.conf").write_text(ASOUND_CONF.format(path=self.audio_path))
         self.env = dict(self.session.env, ALSA_CONFIG_PATH=str(self.folder / "asound.conf"))
@@ -183,8 +212,15 @@ class Kiva(xsession.Program):
 
     def start(self):
         # Started from elsewhere: the program finds its own folder.
+        if self.installed:
+            return self._launch([self.session.wine, self.installed, *self.args],
+                                self.session.host_path(r"C:\windows\system32"), self.env)
         return self._launch([self.session.wine, str(self.folder / "Kiva.scr"), *self.args],
                             self.session.root, self.env)
+
+    def errors(self):
+        path = self.program_folder / "errors.txt"
+        return path.read_text(errors="replace") if path.exists() else ""
 
     def close(self):
         super().close()

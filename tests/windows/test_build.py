@@ -1,10 +1,19 @@
 """What the cross build produced: the program needs only Windows' own DLLs, carries its archive
-as a resource, and the plug-in binds to the framework inside the running program."""
+as a resource, and the plug-in binds to the framework inside the running program; the name, icon
+and version Windows shows come from the files' own resources (read with icoutils' wrestool)."""
 
+import re
+import struct
 import subprocess
 import unittest
 
 import kiva_wine as wine
+
+VERSION = re.search(r"^project\(Kiva VERSION ([0-9.]+) ", (wine.SOURCE / "CMakeLists.txt").read_text(),
+                    re.M).group(1)
+VENDOR = dict(re.findall(r'^#define (KIVA_\w+) "(.*)"$', (wine.SOURCE / "app" / "Vendor.h").read_text(), re.M))
+RT_STRING, RT_GROUP_ICON, RT_VERSION = 6, 14, 16
+VERSION_SIGNATURE = 0xFEEF04BD
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "winmm.dll",
                "msvcrt.dll"}
@@ -28,6 +37,93 @@ class Build(unittest.TestCase):
         self.assertRegex(resources, r"name: \[val: [0-9a-f]+ len 8\]: IDR_DATA")
         size = (wine.NATIVE_BUILD / "art" / "data.zrmf").stat().st_size
         self.assertRegex(resources, rf"Size: 0x{size:x}\b")
+
+
+
+def resource(path, kind, name):
+    """The bytes of one resource of a PE file."""
+    return subprocess.run(["wrestool", "-x", "--raw", f"--type={kind}", f"--name={name}", str(path)],
+                          capture_output=True, timeout=30, check=True).stdout
+
+
+def string_table_entry(path, number):
+    """String number of the string table: the block of sixteen it is in, counted-length UTF-16."""
+    block = resource(path, RT_STRING, number // 16 + 1)
+    at = 0
+    for index in range(16):
+        (length,) = struct.unpack_from("<H", block, at)
+        text = block[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+        if index == number % 16:
+            return text
+        at += 2 + 2 * length
+    return None
+
+
+def version_blocks(data, at, end):
+    """The version resource's blocks from at to end, as (key, value, children); the value is text
+    for text blocks and bytes for binary ones."""
+    blocks = []
+    while at + 6 <= end:
+        length, value_length, is_text = struct.unpack_from("<HHH", data, at)
+        key_end = at + 6
+        while data[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+        key = data[at + 6:key_end].decode("utf-16-le")
+        value_at = (key_end + 2 + 3) & ~3
+        value_size = value_length * 2 if is_text else value_length
+        value = data[value_at:value_at + value_size]
+        value = value.decode("utf-16-le").rstrip("\0") if is_text else value
+        children_at = (value_at + value_size + 3) & ~3
+        blocks.append((key, value, version_blocks(data, children_at, at + length)))
+        at = (at + length + 3) & ~3
+    return blocks
+
+
+def version_info(path):
+    """The fixed file version (four numbers) and the string values of a version resource."""
+    data = resource(path, RT_VERSION, 1)
+    [(key, fixed, children)] = version_blocks(data, 0, len(data))
+    signature, _, high, low = struct.unpack_from("<IIII", fixed)
+    assert key == "VS_VERSION_INFO" and signature == VERSION_SIGNATURE
+    numbers = (high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF)
+    strings = {}
+    for name, _, tables in children:
+        if name == "StringFileInfo":
+            for _, _, values in tables:
+                strings.update((key, value) for key, value, _ in values)
+    return numbers, strings
+
+
+class Resources(unittest.TestCase):
+    def test_name_windows_lists(self):
+        self.assertEqual(string_table_entry(wine.BIN / "Kiva.scr", 1), "Kiva")
+
+    def test_icon_group_of_four_sizes(self):
+        listing = subprocess.run(["wrestool", "-l", f"--type={RT_GROUP_ICON}", str(wine.BIN / "Kiva.scr")],
+                                 capture_output=True, text=True, timeout=30, check=True).stdout
+        self.assertEqual(len(listing.splitlines()), 1, listing)
+        name = re.search(r"--name=(\S+)", listing).group(1)
+        group = resource(wine.BIN / "Kiva.scr", RT_GROUP_ICON, name)
+        _, kind, count = struct.unpack_from("<HHH", group)
+        self.assertEqual(kind, 1)
+        sizes = sorted(group[6 + 14 * i] or 256 for i in range(count))
+        depths = {struct.unpack_from("<H", group, 6 + 14 * i + 6)[0] for i in range(count)}
+        self.assertEqual(sizes, [16, 32, 48, 256])
+        self.assertEqual(depths, {32})
+
+    def test_version_of_both_modules(self):
+        numbers = tuple(int(n) for n in VERSION.split(".")) + (0,)
+        for name, description in (("Kiva.scr", "screen saver"), ("ZRObject.dll", "plug-in")):
+            with self.subTest(module=name):
+                fixed, strings = version_info(wine.BIN / name)
+                self.assertEqual(fixed, numbers)
+                self.assertEqual(strings["FileVersion"], VERSION)
+                self.assertEqual(strings["ProductVersion"], VERSION)
+                self.assertEqual(strings["ProductName"], "Kiva")
+                self.assertEqual(strings["OriginalFilename"], name)
+                self.assertEqual(strings["CompanyName"], VENDOR["KIVA_COMPANY_NAME"])
+                self.assertEqual(strings["LegalCopyright"], VENDOR["KIVA_COPYRIGHT"])
+                self.assertIn(description, strings["FileDescription"])
 
 
 if __name__ == "__main__":

@@ -41,6 +41,28 @@ def shot(test, kiva, name):
                     for y in range(HEIGHT))
 
 
+def assert_scene(test, rgb, width, height):
+    """The scene in a client area of width x height (4:3): sky dark, with stars (dimmer than on
+    Linux: Wine's own GLU makes the mipmaps); hills green above the end wall; lit brick walls;
+    the cyan help text, its size fixed, in the lower-left corner."""
+    def rows(y):
+        return y * height // 600
+
+    def columns(x):
+        return x * width // 800
+
+    sky = width * rows(200)
+    test.assertGreater(count(rgb, width, 0, 0, width, rows(200), lambda r, g, b: r + g + b < 90), sky * 0.8)
+    test.assertGreater(count(rgb, width, 0, 0, width, rows(200), lambda r, g, b: min(r, g, b) > 80), 30)
+    test.assertGreater(count(rgb, width, 0, rows(300), width, rows(400),
+                             lambda r, g, b: g > r + 10 and g > b + 10), 2000 * sky // (800 * 200))
+    walls = (columns(700) - columns(100)) * (rows(470) - rows(380))
+    test.assertGreater(count(rgb, width, columns(100), rows(380), columns(700), rows(470),
+                             lambda r, g, b: r > 80 and r > g > b), walls * 0.5)
+    test.assertGreater(count(rgb, width, 30, height - 40, 180, height,
+                             lambda r, g, b: g > 120 and b > 120 and r < 60), 100)
+
+
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
         for args in ([], ["/c"], ["/p", "123"], ["/s", "x"]):
@@ -69,19 +91,7 @@ class ScreenSaver(unittest.TestCase):
             with self.subTest(switch=switch), wine.Kiva([switch]) as kiva:
                 kiva.start()
                 kiva.wait_window()
-                rgb = shot(self, kiva, f"scene{switch[1]}.png")
-                # Sky: dark, with stars (dimmer than on Linux: Wine's own GLU makes the mipmaps);
-                # hills green above the end wall; lit brick walls; the cyan help text in the
-                # lower-left corner.
-                self.assertGreater(count(rgb, WIDTH, 0, 0, WIDTH, 200, lambda r, g, b: r + g + b < 90),
-                                   WIDTH * 200 * 0.8)
-                self.assertGreater(count(rgb, WIDTH, 0, 0, WIDTH, 200, lambda r, g, b: min(r, g, b) > 80), 30)
-                self.assertGreater(count(rgb, WIDTH, 0, 300, WIDTH, 400, lambda r, g, b: g > r + 10 and g > b + 10),
-                                   2000)
-                self.assertGreater(count(rgb, WIDTH, 100, 380, 700, 470, lambda r, g, b: r > 80 and r > g > b),
-                                   600 * 90 * 0.5)
-                self.assertGreater(count(rgb, WIDTH, 30, HEIGHT - 40, 180, HEIGHT,
-                                         lambda r, g, b: g > 120 and b > 120 and r < 60), 100)
+                assert_scene(self, shot(self, kiva, f"scene{switch[1]}.png"), WIDTH, HEIGHT)
                 assert_in_order(self, kiva.debug(), START_LINES)
 
                 # A second instance sees the first one's window and leaves it alone.
