@@ -88,7 +88,8 @@ protected:
         {
             std::unique_lock<std::mutex> guard(lock);
             callEnded.wait_for(guard, kCallWait, [this] { return inCall.empty(); });
-            // A call that outlived the wait keeps its header (never freed, then).
+            // A call that outlived the wait keeps its header: freed by its caller if it
+            // unprepared it, never otherwise.
             std::vector<WAVEHDR*> kept;
             for (WAVEHDR* header : prepared) (Holds(inCall, header) ? kept : own).push_back(header);
             prepared.swap(kept);
