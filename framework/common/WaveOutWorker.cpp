@@ -5,7 +5,8 @@
 namespace {
 
 // How long clean-up lets an owner finish closing its stream, and how long a
-// close waits for the device's worker to leave its callback.
+// close waits for the device's worker to leave its callback and close the
+// platform device. Together they bound clean-up, whatever the device does.
 const auto kOwnerCloseWait = std::chrono::milliseconds(400);
 const auto kWorkerExitWait = std::chrono::milliseconds(500);
 
@@ -45,8 +46,8 @@ void WaveOutWorker::Start(const std::shared_ptr<WaveOutWorker>& device, WaveOutD
 void WaveOutWorker::Run(std::shared_ptr<WaveOutWorker> device) {
     std::unique_lock<std::mutex> guard(device->lock);
     for (;;) {
-        device->wake.wait(guard, [&] { return device->stopping || (!device->closed && !device->done.empty()); });
-        if (device->stopping) break;
+        device->wake.wait(guard, [&] { return device->closed || !device->done.empty(); });
+        if (device->closed) break;
         WaveHeader* header = device->done.front();
         device->done.pop_front();
         guard.unlock();
@@ -54,23 +55,39 @@ void WaveOutWorker::Run(std::shared_ptr<WaveOutWorker> device) {
         guard.lock();
     }
     guard.unlock();
+    // From here on nothing of the owner's is touched: only the device, kept
+    // alive by this thread, and the registry, which is never destroyed.
+    device->ClosePlatform();
     Registry& r = GetRegistry();
     std::lock_guard<std::mutex> registryGuard(r.lock);
     r.devices.erase(std::remove(r.devices.begin(), r.devices.end(), device), r.devices.end());
     r.changed.notify_all();
 }
 
-void WaveOutWorker::Stop() {
+bool WaveOutWorker::Close() {
+    std::shared_ptr<WaveOutWorker> self = shared_from_this();
+    bool first = false;
+    bool onWorker = false;
     {
         std::lock_guard<std::mutex> guard(lock);
-        stopping = true;
+        onWorker = std::this_thread::get_id() == worker;
+        first = !closed;
+        if (first) {
+            closed = true;
+            done.clear();
+            ReturnQueued();
+        }
     }
     wake.notify_all();
-    if (std::this_thread::get_id() == worker) return;
-    // The worker leaves once any callback in progress has returned.
+    // Inside the owner's callback: the worker closes the device once it has returned.
+    if (onWorker) {
+        if (first) StopFromCallback();
+        return first;
+    }
     Registry& r = GetRegistry();
     std::unique_lock<std::mutex> registryGuard(r.lock);
     r.changed.wait_for(registryGuard, kWorkerExitWait, [&] { return !IsRegistered(r, this); });
+    return first;
 }
 
 std::vector<std::shared_ptr<WaveOutWorker>> WaveOutWorker::WaitForOwners() {

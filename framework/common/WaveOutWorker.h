@@ -11,9 +11,13 @@
 
 // What every platform's open wave-out device has in common: the worker thread
 // that hands finished blocks to the owner's callback (the platform's audio
-// callback never calls the owner), and the registry of devices whose worker
-// still runs. Each platform's WaveOutDevice derives from it and adds its own
-// state, guarded by the same lock.
+// callback never calls the owner), the close, and the registry of devices
+// whose worker still runs. Each platform's WaveOutDevice derives from it and
+// adds its own state, guarded by the same lock.
+//
+// The platform device is always closed by the worker, once its last callback
+// has returned: a close from the owner's callback never waits inside it, and a
+// platform that takes for ever to stop holds the worker, never its owner.
 class WaveOutWorker : public std::enable_shared_from_this<WaveOutWorker> {
 public:
     virtual ~WaveOutWorker() = default;
@@ -24,15 +28,16 @@ public:
     std::mutex lock;  // guards everything below and the platform's own state
     std::condition_variable wake;
     std::deque<WaveHeader*> done;  // finished blocks the worker is yet to hand back
-    bool closed = false;           // Close has begun: no more hand-backs
-    bool stopping = false;         // the platform is done with the device: the worker may leave
+    bool closed = false;           // Close has begun: no more hand-backs, the worker closes and leaves
 
     // Registers the device and starts its worker, once the platform device is open.
     static void Start(const std::shared_ptr<WaveOutWorker>& device, WaveOutDevice* asDevice);
-    // The last step of Close, once the platform device is stopped: the worker
-    // leaves. Outside the worker it waits (bounded) until any callback in
-    // progress has returned.
-    void Stop();
+    // The driver's Close, from any thread; false when a close had begun already.
+    // From the owner's callback it returns at once. Elsewhere it returns once
+    // the worker has closed the platform device and left, whoever began the
+    // close, or when that takes too long: the device is then abandoned to its
+    // worker, which calls the owner no more.
+    bool Close();
 
     // Clean-up: gives owners that are closing their streams a bounded time to
     // close their devices, then returns the devices still open.
@@ -40,6 +45,16 @@ public:
     // Runs `action` (under the registry's lock) only when no worker runs any
     // more; false when one does.
     static bool IfNoneRunning(const std::function<void()>& action);
+
+protected:
+    // Under `lock`, as Close begins: blocks the platform still holds are the owner's again.
+    virtual void ReturnQueued() = 0;
+    // On the worker, without the lock, when the owner's callback has begun the
+    // close: make the platform let go of the blocks given back, if it still reads them.
+    virtual void StopFromCallback() {}
+    // On the worker after its last callback, without the lock: stop and close
+    // the platform device. May take long, or never return.
+    virtual void ClosePlatform() = 0;
 
 private:
     static void Run(std::shared_ptr<WaveOutWorker> device);

@@ -15,7 +15,8 @@ void TarnBackend::CleanUp() {
     window.Destroy();
     window.ReleaseListeners();
     TheSdlInput().Reset();
-    // The audio worker must be gone before SDL is.
-    SdlWaveOutCleanUp();
-    SDL_Quit();
+    // The audio worker must be gone before SDL is. A device that never stopped
+    // keeps its worker inside SDL's audio, where SDL_Quit would wait for it for
+    // ever: SDL is then left to the process's exit.
+    if (SdlWaveOutCleanUp()) SDL_Quit();
 }

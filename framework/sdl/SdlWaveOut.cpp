@@ -35,6 +35,15 @@ public:
     // Guarded by `lock`, as are the flags of queued headers.
     std::deque<WaveHeader*> queued;
     uint32_t offset = 0;  // bytes of queued.front() already consumed
+
+protected:
+    void ReturnQueued() override {
+        for (WaveHeader* header : queued) header->dwFlags &= ~kHeaderInQueue;
+        queued.clear();
+    }
+    // Joins SDL's thread, which may be waiting for `lock`: not held. SDL's
+    // thread meets `closed` and plays silence until then.
+    void ClosePlatform() override { SDL_CloseAudioDevice(id); }
 };
 
 namespace {
@@ -130,24 +139,7 @@ public:
         return true;
     }
 
-    // From the worker (inside the owner's callback) or from any other thread.
-    bool Close(WaveOutDevice* device) override {
-        if (device == nullptr) return false;
-        std::shared_ptr<WaveOutWorker> self = device->shared_from_this();
-        {
-            std::lock_guard<std::mutex> guard(device->lock);
-            if (device->closed) return false;
-            device->closed = true;
-            // Blocks not yet handed back belong to the owner again.
-            for (WaveHeader* header : device->queued) header->dwFlags &= ~kHeaderInQueue;
-            device->queued.clear();
-            device->done.clear();
-        }
-        // Joins SDL's thread, which may be waiting for device->lock: not held.
-        SDL_CloseAudioDevice(device->id);
-        device->Stop();
-        return true;
-    }
+    bool Close(WaveOutDevice* device) override { return device != nullptr && device->Close(); }
 };
 
 }  // namespace
@@ -157,11 +149,12 @@ WaveOutDriver* SdlWaveOutDriver() {
     return &driver;
 }
 
-void SdlWaveOutCleanUp() {
+bool SdlWaveOutCleanUp() {
     for (const std::shared_ptr<WaveOutWorker>& device : WaveOutWorker::WaitForOwners())
         SdlWaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
-    // A worker still inside its owner's callback would run over SDL: leave it.
-    WaveOutWorker::IfNoneRunning([] {
+    // A worker still closing its device is inside SDL's audio: leave SDL's audio
+    // alone, to the process's exit.
+    return WaveOutWorker::IfNoneRunning([] {
         std::lock_guard<std::mutex> initsGuard(audioInitsLock);
         for (; audioInits > 0; --audioInits) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     });

@@ -7,21 +7,101 @@
 #include "Win32Names.h"
 #include <mmsystem.h>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
 #include "../common/WaveOutWorker.h"
 
+namespace {
+
+// How long the close lets an owner's winmm call on the device finish first.
+const auto kCallWait = std::chrono::milliseconds(250);
+
+template <typename T>
+void EraseOne(std::vector<T>& items, T item) {
+    auto found = std::find(items.begin(), items.end(), item);
+    if (found != items.end()) items.erase(found);
+}
+
+bool Holds(const std::vector<WAVEHDR*>& items, WAVEHDR* item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+}  // namespace
+
 // An open winmm device. Each prepared WaveHeader has a WAVEHDR of the
 // device's own (in the header's reserved field) that winmm plays; winmm's
 // callback only hands finished headers to the worker, which calls the owner:
 // winmm forbids wave calls inside its callback.
+//
+// Who may free one of the device's own headers, at every moment: while an
+// owner's winmm call on it is in flight (it is in `inCall`), that caller, and
+// only if its unprepare succeeded; otherwise the device, which frees every
+// header still prepared when it closes. The close waits for calls in flight
+// before it touches the handle or a header.
 class WaveOutDevice : public WaveOutWorker {
 public:
     HWAVEOUT handle = nullptr;
 
     // Guarded by `lock`, which is never held across a winmm call.
-    std::vector<WAVEHDR*> prepared;  // the device's own headers, freed at the latest by Close
+    std::vector<WAVEHDR*> prepared;  // the device's own headers, freed at the latest by the close
+    std::vector<WAVEHDR*> queued;    // those winmm has and has not finished yet
+    std::vector<WAVEHDR*> inCall;    // those in an owner's winmm call, once per call
+    std::condition_variable callEnded;
+    bool resetInCallback = false;  // closed from the callback with blocks still queued
+
+    // With `lock` held: a winmm call on `own` begins or ends.
+    void BeginCall(WAVEHDR* own) { inCall.push_back(own); }
+    void EndCall(WAVEHDR* own) {
+        EraseOne(inCall, own);
+        callEnded.notify_all();
+    }
+
+protected:
+    void ReturnQueued() override {
+        // Only the headers still queued are the owner's to have back. The others the owner
+        // already has, and may have freed.
+        for (WAVEHDR* own : queued) {
+            auto* theirs = reinterpret_cast<WaveHeader*>(own->dwUser);
+            theirs->dwFlags &= ~WHDR_INQUEUE;
+            theirs->reserved = nullptr;
+        }
+        resetInCallback = !queued.empty();
+        queued.clear();
+    }
+
+    // winmm reads a queued block until it is reset: the owner may free what it
+    // has back once Close returns, so a close from the callback resets at once.
+    void StopFromCallback() override {
+        bool reset = false;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            std::swap(reset, resetInCallback);
+        }
+        if (reset) waveOutReset(handle);
+    }
+
+    void ClosePlatform() override {
+        std::vector<WAVEHDR*> own;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            callEnded.wait_for(guard, kCallWait, [this] { return inCall.empty(); });
+            // A call that outlived the wait keeps its header: freed by its caller if it
+            // unprepared it, never otherwise.
+            std::vector<WAVEHDR*> kept;
+            for (WAVEHDR* header : prepared) (Holds(inCall, header) ? kept : own).push_back(header);
+            prepared.swap(kept);
+        }
+        // Everything still queued comes back at once; the callback no longer passes it on.
+        waveOutReset(handle);
+        for (WAVEHDR* header : own) {
+            waveOutUnprepareHeader(handle, header, sizeof(WAVEHDR));
+            delete header;
+        }
+        waveOutClose(handle);
+    }
 };
 
 namespace {
@@ -35,6 +115,7 @@ void CALLBACK WaveCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR
         // Once closing, the owner's headers may be gone: touch nothing.
         if (device->closed) return;
         auto* own = reinterpret_cast<WAVEHDR*>(param1);
+        EraseOne(device->queued, own);
         auto* header = reinterpret_cast<WaveHeader*>(own->dwUser);
         header->dwFlags = own->dwFlags;
         device->done.push_back(header);
@@ -72,22 +153,31 @@ public:
 
     bool PrepareHeader(WaveOutDevice* device, WaveHeader* header) override {
         if (device == nullptr || header == nullptr || header->lpData == nullptr) return false;
-        {
-            std::lock_guard<std::mutex> guard(device->lock);
-            if (device->closed) return false;
-            if (OwnHeader(header) && std::count(device->prepared.begin(), device->prepared.end(), OwnHeader(header)))
-                return true;  // prepared already
-        }
         auto* own = new WAVEHDR{};
         own->lpData = reinterpret_cast<LPSTR>(header->lpData);
         own->dwBufferLength = header->dwBufferLength;
         own->dwLoops = header->dwLoops;
         own->dwUser = reinterpret_cast<DWORD_PTR>(header);
-        if (waveOutPrepareHeader(device->handle, own, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) {
+        {
+            std::lock_guard<std::mutex> guard(device->lock);
+            if (device->closed) {
+                delete own;
+                return false;
+            }
+            if (OwnHeader(header) && Holds(device->prepared, OwnHeader(header))) {
+                delete own;
+                return true;  // prepared already
+            }
+            device->BeginCall(own);
+        }
+        const bool ok = waveOutPrepareHeader(device->handle, own, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
+        std::lock_guard<std::mutex> guard(device->lock);
+        device->EndCall(own);
+        // Closed meanwhile: the close has not seen this header, so it is still ours to drop.
+        if (!ok || device->closed) {
             delete own;
             return false;
         }
-        std::lock_guard<std::mutex> guard(device->lock);
         device->prepared.push_back(own);
         header->reserved = own;
         header->dwFlags = own->dwFlags;
@@ -100,17 +190,25 @@ public:
         {
             std::lock_guard<std::mutex> guard(device->lock);
             own = OwnHeader(header);
-            if (device->closed || own == nullptr || !(own->dwFlags & WHDR_PREPARED) || (own->dwFlags & WHDR_INQUEUE))
+            if (device->closed || own == nullptr || !Holds(device->prepared, own) || Holds(device->queued, own))
                 return false;
             // The owner may have refilled or shortened the block since it was prepared.
             own->lpData = reinterpret_cast<LPSTR>(header->lpData);
             own->dwBufferLength = header->dwBufferLength;
             // Marked queued before winmm has it: its completion may come before the write returns.
             header->dwFlags = (own->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+            device->queued.push_back(own);
+            device->BeginCall(own);
         }
-        if (waveOutWrite(device->handle, own, sizeof(WAVEHDR)) == MMSYSERR_NOERROR) return true;
+        const bool ok = waveOutWrite(device->handle, own, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
         std::lock_guard<std::mutex> guard(device->lock);
-        header->dwFlags = own->dwFlags;
+        device->EndCall(own);
+        if (ok) return true;
+        // Not queued after all; a close meanwhile has given the header back already.
+        if (Holds(device->queued, own)) {
+            EraseOne(device->queued, own);
+            header->dwFlags &= ~WHDR_INQUEUE;
+        }
         return false;
     }
 
@@ -120,50 +218,26 @@ public:
         {
             std::lock_guard<std::mutex> guard(device->lock);
             own = OwnHeader(header);
-            if (device->closed || own == nullptr) return false;
-            auto found = std::find(device->prepared.begin(), device->prepared.end(), own);
-            if (found == device->prepared.end()) return false;
+            if (device->closed || own == nullptr || !Holds(device->prepared, own) || Holds(device->inCall, own))
+                return false;
+            device->BeginCall(own);
         }
-        if (waveOutUnprepareHeader(device->handle, own, sizeof(WAVEHDR)) != MMSYSERR_NOERROR) return false;
+        const bool ok = waveOutUnprepareHeader(device->handle, own, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
         std::lock_guard<std::mutex> guard(device->lock);
-        device->prepared.erase(std::remove(device->prepared.begin(), device->prepared.end(), own),
-                               device->prepared.end());
-        header->reserved = nullptr;
-        header->dwFlags = own->dwFlags;
+        device->EndCall(own);
+        if (!ok) return false;
+        // Unprepared: the header is this caller's, whatever a close did meanwhile.
+        EraseOne(device->prepared, own);
+        if (!device->closed) {
+            header->reserved = nullptr;
+            header->dwFlags = own->dwFlags;
+        }
         delete own;
         return true;
     }
 
     // From the worker (inside the owner's callback) or from any other thread.
-    bool Close(WaveOutDevice* device) override {
-        if (device == nullptr) return false;
-        std::shared_ptr<WaveOutWorker> self = device->shared_from_this();
-        std::vector<WAVEHDR*> own;
-        {
-            std::lock_guard<std::mutex> guard(device->lock);
-            if (device->closed) return false;
-            device->closed = true;
-            device->done.clear();
-            own.swap(device->prepared);
-            // Blocks still queued are the owner's again. Only those are touched: a header the
-            // owner already has back may be freed.
-            for (WAVEHDR* header : own) {
-                if (!(header->dwFlags & WHDR_INQUEUE)) continue;
-                auto* theirs = reinterpret_cast<WaveHeader*>(header->dwUser);
-                theirs->dwFlags &= ~WHDR_INQUEUE;
-                theirs->reserved = nullptr;
-            }
-        }
-        // Everything still queued comes back at once; the callback no longer passes it on.
-        waveOutReset(device->handle);
-        for (WAVEHDR* header : own) {
-            waveOutUnprepareHeader(device->handle, header, sizeof(WAVEHDR));
-            delete header;
-        }
-        waveOutClose(device->handle);
-        device->Stop();
-        return true;
-    }
+    bool Close(WaveOutDevice* device) override { return device != nullptr && device->Close(); }
 };
 
 }  // namespace

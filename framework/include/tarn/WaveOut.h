@@ -49,7 +49,11 @@ public:
     virtual bool UnprepareHeader(WaveOutDevice* device, WaveHeader* header) = 0;
     // Safe from the callback's context. Output stops; buffers not yet handed
     // back are the caller's again and are never called back; once Close has
-    // returned (outside the callback) no callback runs any more. The handle
-    // is invalid afterwards.
+    // returned (outside the callback) no callback runs any more. A Close that
+    // meets a close in progress (the callback's, say) waits for that one to
+    // end. From the callback Close returns at once and the device finishes
+    // closing after the callback. The wait is bounded: a device that does not
+    // stop in time is abandoned, and calls its owner no more. The handle is
+    // invalid afterwards.
     virtual bool Close(WaveOutDevice* device) = 0;
 };
