@@ -69,12 +69,12 @@ class ScreenSaver(unittest.TestCase):
                 kiva.start()
                 kiva.wait_window()
                 rgb = shot(self, kiva, f"scene{switch[1]}.png")
-                # Sky: dark, with stars (dimmer than on Linux: Wine's own GLU makes the mipmaps);
-                # hills green above the end wall; lit brick walls; the cyan help text in the
-                # lower-left corner.
+                # Sky: dark, with faint stars far above its own level (kept dim, so the bursts
+                # outshine them); hills green above the end wall; lit brick walls; the cyan help
+                # text in the lower-left corner.
                 self.assertGreater(count(rgb, WIDTH, 0, 0, WIDTH, 200, lambda r, g, b: r + g + b < 90),
                                    WIDTH * 200 * 0.8)
-                self.assertGreater(count(rgb, WIDTH, 0, 0, WIDTH, 200, lambda r, g, b: min(r, g, b) > 80), 30)
+                self.assertGreater(count(rgb, WIDTH, 0, 0, WIDTH, 200, lambda r, g, b: min(r, g, b) > 25), 30)
                 self.assertGreater(count(rgb, WIDTH, 0, 300, WIDTH, 400, lambda r, g, b: g > r + 10 and g > b + 10),
                                    2000)
                 self.assertGreater(count(rgb, WIDTH, 100, 380, 700, 470, lambda r, g, b: r > 80 and r > g > b),
