@@ -14,14 +14,15 @@ ARTIFACTS = e2e.BUILD / "e2e-artifacts"
 # of three, one comes sooner. The sparks are at their widest within a second or two.
 WATCH_SECONDS = 16.0
 AFTER_BURST_SECONDS = 2.0
-# The goal, with room: stars fewer than half the sparks and at most 0.4 of their p99 (the goal
-# is a half). The stars of the sky alone, before any burst: hardly a pixel above the lit level.
+# The stars, with room: fewer than half the sparks, and their p99 at most 0.4 of the sparks'
+# (a half would do). The sky alone, before any burst: hardly a pixel above the lit level.
 STAR_SHARE_OF_SPARKS = 0.5
 STAR_P99_SHARE = 0.4
 STARS_AT_START = 300
-# A spark is lit to only about half of its colour, and green, blue and cyan sparks to less than
-# red, yellow and pink ones: a burst of the dimmer colours has its median near 85 while its
-# sparks are young, one of the brighter ones near 100.
+# The sparks' median: the drawing lights a spark to about 0.6 of its colour in red and under
+# 0.5 in green and blue, so in the frame with the most spark pixels a red, yellow or pink burst
+# has its median near 100 to 130 and a green, blue or cyan one near 75 to 90, whatever the art.
+# The floor holds what every colour reaches.
 SPARK_MEDIAN = 65
 
 
