@@ -17,8 +17,8 @@ const Colour HorizonGlow{0.030f, 0.040f, 0.085f};
 // only about half of its colour: no star may come near that. On the sky box
 // a texel spans several pixels and is magnified linearly, so a star is one
 // texel with faint neighbours, which shows as a pinpoint, never a disc.
-constexpr double BrightestStar = 0.20;
-constexpr double FaintestStar = 0.045;
+constexpr double BrightestStar = 0.19;
+constexpr double FaintestStar = 0.07;
 constexpr double NeighbourLight = 0.10;  // of the star's own, in each of its four neighbours
 constexpr double CornerLight = 0.03;     // and in the four texels at its corners
 

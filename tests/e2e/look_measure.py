@@ -107,17 +107,38 @@ def _mask(planes, table):
     return bits
 
 
-def _spread(bits, n, width, radius, combine):
-    """bits ANDed (erosion) or ORed (dilation) with itself shifted across a square of
-    2 * radius + 1 pixels. Rows wrap into each other at the frame's sides, which only moves the
-    mask's edge there by the radius."""
+def _columns(n, width, test):
+    """The mask of the pixels whose column passes test."""
+    row = bytes(int(test(x)) for x in range(width))
+    return int.from_bytes(row * (n // width), "big")
+
+
+def _spread(bits, n, width, radius, erode):
+    """bits ANDed (erode) or ORed with itself shifted across a square of 2 * radius + 1 pixels.
+    Beyond the frame's sides and ends an erosion sees what lies at the edge, a dilation nothing."""
     ones = int.from_bytes(b"\x01" * n, "big")
-    for step in (8, 8 * width):
-        out = bits
-        for k in range(1, radius + 1):
-            out = combine(out, combine((bits << step * k) & ones, bits >> step * k))
-        bits = out
-    return bits
+    combine = (lambda x, y: x & y) if erode else (lambda x, y: x | y)
+    out = bits
+    for k in range(1, radius + 1):
+        # Shifted by k pixels along the rows: each pixel sees the one k to its right, then left.
+        right, left = (bits << 8 * k) & ones, bits >> 8 * k
+        beyond_right = _columns(n, width, lambda x: x >= width - k)
+        beyond_left = _columns(n, width, lambda x: x < k)
+        if erode:
+            right |= beyond_right
+            left |= beyond_left
+        else:
+            right &= ~beyond_right
+            left &= ~beyond_left
+        out = combine(out, combine(right, left))
+    bits = out
+    for k in range(1, radius + 1):
+        below, above = (bits << 8 * width * k) & ones, bits >> 8 * width * k
+        if erode:
+            below |= ones >> 8 * width * (n // width - k)    # the last k rows
+            above |= ones ^ (ones >> 8 * width * k)          # the first k rows
+        out = combine(out, combine(below, above))
+    return out
 
 
 def sky_pixels(width, height):
@@ -131,11 +152,10 @@ class Reference:
         self.size = (width, height)
         n = sky_pixels(width, height)
         planes = [p[:n] for p in (r, g, b)]
-        # Worked out over a few more rows than the sky's, so the sky's lower edge cuts no corner off.
-        wide = min(width * height, n + width * (YARD_CORE + YARD_MARGIN + 1))
-        core = _spread(_mask([p[:wide] for p in (r, g, b)], _YARD_TABLE), wide, width, YARD_CORE,
-                       lambda x, y: x & y)
-        self.yard = _spread(core, wide, width, YARD_CORE + YARD_MARGIN, lambda x, y: x | y) >> 8 * (wide - n)
+        # Worked out over some rows below the sky too: the walls go on there.
+        wide = min(width * height, n + width * (YARD_CORE + YARD_MARGIN))
+        core = _spread(_mask([p[:wide] for p in (r, g, b)], _YARD_TABLE), wide, width, YARD_CORE, True)
+        self.yard = _spread(core, wide, width, YARD_CORE + YARD_MARGIN, False) >> 8 * (wide - n)
         self.yard_bytes = self.yard.to_bytes(n, "big")
         self.stars = (_mask(planes, _LIT_TABLE) & ~self.yard).to_bytes(n, "big")
         self.median = self.sky_median(r, g, b)
