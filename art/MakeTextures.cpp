@@ -11,54 +11,52 @@ namespace {
 
 constexpr int SkySize = 256;
 constexpr int StripWidth = 4 * SkySize;  // the four horizon faces side by side
-const Colour NightSky{0.010f, 0.013f, 0.040f};
-const Colour HorizonGlow{0.060f, 0.080f, 0.165f};
-// On the sky box one texel spans about half a degree of view, so even a
-// one-texel star shows several pixels wide: keep them dim and tight so they
-// read as distant and the bursts outshine them.
-constexpr double StarLevel = 0.55;
-constexpr double StarSpreadLimit = 0.5;
+const Colour NightSky{0.006f, 0.008f, 0.024f};
+const Colour HorizonGlow{0.030f, 0.040f, 0.085f};
+// The bursts must be the brightest things in the sky, and a spark is lit to
+// only about half of its colour: no star may come near that. On the sky box
+// a texel spans several pixels and is magnified linearly, so a star is one
+// texel with faint neighbours, which shows as a pinpoint, never a disc.
+constexpr double BrightestStar = 0.19;
+constexpr double FaintestStar = 0.07;
+constexpr double NeighbourLight = 0.10;  // of the star's own, in each of its four neighbours
+constexpr double CornerLight = 0.03;     // and in the four texels at its corners
 
 float Smooth(float t) { return t <= 0 ? 0 : t >= 1 ? 1 : t * t * (3 - 2 * t); }
 
 struct Star {
-    double x, y;         // centre, in pixels
-    double brightness;   // peak, 0..1
-    double sigma;        // spread across, in pixels
+    int x, y;            // its texel
+    double brightness;   // 0..1 of BrightestStar
     Colour tint;
 };
 
-// Mostly faint pin-pricks, a few bright ones; slightly blue or warm.
-Star RandomStar(Random& random, double dimmest)
+// Mostly faint, a few brighter; a hint of blue or warmth, never a colour a
+// spark could be mistaken for.
+Star RandomStar(Random& random)
 {
     Star star;
-    const double u = random.Fraction();
-    star.brightness = dimmest + (1.0 - dimmest) * std::pow(u, 5.0);
-    star.sigma = std::min(StarSpreadLimit, 0.32 + 0.85 * std::pow(star.brightness, 1.6));
-    const double hue = random.Bell() * 0.35;
-    star.tint = hue > 0 ? Colour{1.0f, float(1.0 - 0.10 * hue), float(1.0 - 0.28 * hue)}
-                        : Colour{float(1.0 + 0.22 * hue), float(1.0 + 0.10 * hue), 1.0f};
+    star.brightness = std::pow(random.Fraction(), 3.0);
+    const double hue = std::clamp(random.Bell() * 0.35, -1.0, 1.0);
+    star.tint = hue > 0 ? Colour{1.0f, float(1.0 - 0.05 * hue), float(1.0 - 0.12 * hue)}
+                        : Colour{float(1.0 + 0.12 * hue), float(1.0 + 0.05 * hue), 1.0f};
     star.x = star.y = 0;
     return star;
 }
 
-// A star as a small gaussian; `stretch` scales its height, for faces whose
-// texels are not square in the world.
-void DrawStar(Image& image, const Star& star, double stretch, double dim = 1.0)
+// A star: one texel with faint neighbours. On a face whose texels are twice
+// as wide as tall in the world (`rows` 2) it takes two texels one above the
+// other, so the point stays round there.
+void DrawStar(Image& image, const Star& star, double dim = 1.0, int rows = 1)
 {
-    const double sx = star.sigma, sy = star.sigma * stretch;
-    const int x0 = int(std::floor(star.x - 3 * sx)), x1 = int(std::ceil(star.x + 3 * sx));
-    const int y0 = int(std::floor(star.y - 3 * sy)), y1 = int(std::ceil(star.y + 3 * sy));
-    for (int y = std::max(0, y0); y <= std::min(image.height - 1, y1); ++y)
-        for (int x = std::max(0, x0); x <= std::min(image.width - 1, x1); ++x) {
-            const double dx = (x + 0.5 - star.x) / sx, dy = (y + 0.5 - star.y) / sy;
-            const double light = StarLevel * star.brightness * dim * std::exp(-0.5 * (dx * dx + dy * dy));
-            AddLight(image.At(x, y), star.tint, float(light));
-            // The brightest get a faint halo.
-            if (star.brightness > 0.7) {
-                const double halo = 0.05 * std::exp(-0.5 * (dx * dx + dy * dy) / 9.0);
-                AddLight(image.At(x, y), star.tint, float(halo * dim));
-            }
+    const double peak = (FaintestStar + (BrightestStar - FaintestStar) * star.brightness) * dim;
+    for (int dy = -1; dy <= rows; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int x = star.x + dx, y = star.y + dy;
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+                continue;
+            const bool core = dy >= 0 && dy < rows;
+            const double share = core && dx == 0 ? 1.0 : core || dx == 0 ? NeighbourLight : CornerLight;
+            AddLight(image.At(x, y), star.tint, float(peak * share));
         }
 }
 
@@ -99,28 +97,27 @@ Image MakeSky()
             const double across = ((x - 128.0) * 0.8 - (y - 128.0) * 0.6) / 34.0;
             const double edge = Smooth(float(std::min({x, y, SkySize - 1 - x, SkySize - 1 - y})) / 56.0f);
             const double cloud = PeriodicFractal(x, y, SkySize, 6, 5, 7u);
-            const double glow = std::exp(-across * across) * std::pow(cloud, 1.5) * edge * 0.22;
+            const double glow = std::exp(-across * across) * std::pow(cloud, 1.5) * edge * 0.05;
             AddLight(image.At(x, y), {0.55f, 0.60f, 0.85f}, float(glow));
         }
+    constexpr int Margin = 3;  // the edges stay plain: they meet the horizon faces
     Random random(0x5C1ull);
-    for (int i = 0; i < 900; ++i) {
-        Star star = RandomStar(random, 0.10);
-        const double margin = 3 * 1.2 + 2;
-        star.x = random.Range(margin, SkySize - margin);
-        star.y = random.Range(margin, SkySize - margin);
-        DrawStar(image, star, 1.0);
+    for (int i = 0; i < 320; ++i) {
+        Star star = RandomStar(random);
+        star.x = Margin + random.Below(SkySize - 2 * Margin);
+        star.y = Margin + random.Below(SkySize - 2 * Margin);
+        DrawStar(image, star);
     }
     // More, fainter stars crowd along the band.
-    for (int i = 0; i < 500; ++i) {
-        Star star = RandomStar(random, 0.06);
-        star.brightness *= 0.45;
-        star.sigma = std::min(star.sigma, 0.6);
+    for (int i = 0; i < 160; ++i) {
+        Star star = RandomStar(random);
+        star.brightness *= 0.4;
         const double along = random.Range(-150.0, 150.0), across = random.Bell() * 16.0;
-        star.x = 128.0 + along * 0.6 + across * 0.8;
-        star.y = 128.0 + along * 0.8 - across * 0.6;
+        star.x = int(128.0 + along * 0.6 + across * 0.8);
+        star.y = int(128.0 + along * 0.8 - across * 0.6);
         if (star.x < 6 || star.y < 6 || star.x > SkySize - 6 || star.y > SkySize - 6)
             continue;
-        DrawStar(image, star, 1.0);
+        DrawStar(image, star);
     }
     return image;
 }
@@ -153,19 +150,18 @@ std::vector<Image> MakeHorizons()
             strip(u, y) = Mix(c, nearColour, nearCover);
         }
     Random starRandom(0x57A25ull);
-    for (int i = 0; i < 1800; ++i) {
-        Star star = RandomStar(starRandom, 0.10);
+    for (int i = 0; i < 720; ++i) {
+        Star star = RandomStar(starRandom);
         const int face = starRandom.Below(4);
-        const double marginX = 3 * star.sigma + 1.5, marginY = 3 * star.sigma * Stretch + 1.5;
-        star.x = starRandom.Range(marginX, SkySize - marginX);
-        star.y = starRandom.Range(marginY, SkySize - 20);
-        const int u = face * SkySize + int(star.x);
+        star.x = 2 + starRandom.Below(SkySize - 4);
+        star.y = 2 + starRandom.Below(SkySize - 22);
+        const int u = face * SkySize + star.x;
         const double hillTop = SkySize - farRidge[u];
         // Stars thin out and dim towards the haze above the hills; none on them.
-        const double clearance = hillTop - star.y - 3 * star.sigma * Stretch;
+        const double clearance = hillTop - star.y - 3;
         if (clearance <= 0)
             continue;
-        DrawStar(faces[face], star, Stretch, Smooth(float(clearance / 50.0)));
+        DrawStar(faces[face], star, Smooth(float(clearance / 50.0)), int(Stretch));
     }
     return faces;
 }
@@ -269,15 +265,17 @@ Image MakeWall()
 Image MakeParticle()
 {
     constexpr int Width = 27, Height = 26;
-    constexpr double Radius = 13.0;
+    constexpr double Radius = 12.5;  // the rim reaches the middle of each edge
+    // Solid out to here, then eased to nothing at the rim. A spark far off is
+    // drawn from a small level of the mip chain, which averages the picture:
+    // only a disc that is solid over most of its area keeps a bright core there.
+    constexpr double SolidTo = 0.85;
     Image image(Width, Height, 32);
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x) {
             const double dx = x + 0.5 - Width / 2.0, dy = y + 0.5 - Height / 2.0;
             const double r = std::min(1.0, std::sqrt(dx * dx + dy * dy) / Radius);
-            // A full core that eases out to nothing at the rim, so a spark a few
-            // pixels across still shows as a bright point.
-            const double falloff = 1.0 - Smooth(float((r - 0.15) / 0.85));
+            const double falloff = 1.0 - Smooth(float((r - SolidTo) / (1.0 - SolidTo)));
             // White throughout: only the alpha fades, so blending leaves no dark rim.
             image.At(x, y) = {1.0f, 1.0f, 1.0f, float(falloff)};
         }

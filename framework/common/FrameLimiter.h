@@ -20,6 +20,7 @@ private:
     double loopStart;
     double frameStart = 0;
     double period = 0;
+    double fixedStep;  // 0 for the clock's own time
     bool firstFrame = true;
     bool traceFrames;
     unsigned long frames = 0;

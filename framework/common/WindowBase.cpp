@@ -36,6 +36,7 @@ void WindowBase::RenderListeners(int width, int height) {
         for (const Pointer<WindowListener>& listener : Listeners()) listener->Resize(width, height);
     }
     for (const Pointer<WindowListener>& listener : Listeners()) listener->Render();
+    frameDump.Capture(width, height);
 }
 
 void WindowBase::ReleaseListenersGL() {

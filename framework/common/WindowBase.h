@@ -1,5 +1,6 @@
 #pragma once
 #include <vector>
+#include "FrameDump.h"
 #include "tarn/Tarn.h"
 
 // What each platform's window has in common: the listeners and the order they
@@ -21,7 +22,7 @@ protected:
 
     // The context is ready and the client is width x height: InitialiseGL, then Resize.
     void ContextReady(int width, int height);
-    // Resize when the client size changed, then Render.
+    // Resize when the client size changed, then Render (and the frame dump, when asked for).
     void RenderListeners(int width, int height);
     // The context is current and about to go.
     void ReleaseListenersGL();
@@ -36,6 +37,7 @@ private:
     std::vector<Pointer<WindowListener>> Listeners() const { return listeners; }
 
     std::vector<Pointer<WindowListener>> listeners;
+    FrameDump frameDump;
     int lastWidth = -1;
     int lastHeight = -1;
 };

@@ -73,9 +73,10 @@ class Render(unittest.TestCase):
             width, height, rgb = e2e.read_pixels(shot)
             self.assertEqual((width, height), (WIDTH, HEIGHT))
 
-            # Sky: dark, with stars (kept dim, so the bursts outshine them).
+            # Sky: dark, with stars: faint white points far above the sky's own level (they are
+            # kept dim, so the bursts outshine them; tests/e2e/test_look.py measures by how much).
             sky_dark = count(rgb, 0, 0, WIDTH, 200, lambda r, g, b: r + g + b < 90)
-            stars = count(rgb, 0, 0, WIDTH, 200, lambda r, g, b: min(r, g, b) > 75)
+            stars = count(rgb, 0, 0, WIDTH, 200, lambda r, g, b: min(r, g, b) > 25)
             self.assertGreater(sky_dark, WIDTH * 200 * 0.8)
             self.assertGreater(stars, 40)
             # Hills: green above the end wall.

@@ -42,8 +42,8 @@ def shot(test, kiva, name):
 
 
 def assert_scene(test, rgb, width, height):
-    """The scene in a client area of width x height (4:3): sky dark, with stars (dimmer than on
-    Linux: Wine's own GLU makes the mipmaps); hills green above the end wall; lit brick walls;
+    """The scene in a client area of width x height (4:3): sky dark, with faint stars far above
+    its own level (kept dim, so the bursts outshine them); hills green above the end wall; lit brick walls;
     the cyan help text, its size fixed, in the lower-left corner."""
     def rows(y):
         return y * height // 600
@@ -53,7 +53,7 @@ def assert_scene(test, rgb, width, height):
 
     sky = width * rows(200)
     test.assertGreater(count(rgb, width, 0, 0, width, rows(200), lambda r, g, b: r + g + b < 90), sky * 0.8)
-    test.assertGreater(count(rgb, width, 0, 0, width, rows(200), lambda r, g, b: min(r, g, b) > 80), 30)
+    test.assertGreater(count(rgb, width, 0, 0, width, rows(200), lambda r, g, b: min(r, g, b) > 25), 30)
     test.assertGreater(count(rgb, width, 0, rows(300), width, rows(400),
                              lambda r, g, b: g > r + 10 and g > b + 10), 2000 * sky // (800 * 200))
     walls = (columns(700) - columns(100)) * (rows(470) - rows(380))

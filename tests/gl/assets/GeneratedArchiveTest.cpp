@@ -1,6 +1,7 @@
 // The archive the generator writes, read back through the program's own readers.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -63,6 +64,34 @@ TEST_F(ShippedArchive, EveryImageDecodes) {
         ExpectFullMipChain(texture);
         glDeleteTextures(1, &texture);
     }
+}
+
+// A spark far off covers a few pixels and is drawn from a small level of the
+// particle's chain: every level must keep a solid core, and the two smallest,
+// which average the whole square, still more than half of one.
+TEST_F(ShippedArchive, EveryLevelOfTheParticleKeepsASolidCore) {
+    const GLuint texture = LoadTexture(archive, "particle.tga");
+    ASSERT_NE(texture, 0u);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::string alphas;
+    for (GLint level = 0;; ++level) {
+        const GLint w = LevelParameter(level, GL_TEXTURE_WIDTH), h = LevelParameter(level, GL_TEXTURE_HEIGHT);
+        if (w == 0) break;
+        std::vector<unsigned char> pixels(size_t(w) * h * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        // The centre lies between texels on even sides: the darkest of the ones around it.
+        int centre = 255;
+        for (GLint y = (h - 1) / 2; y <= h / 2; ++y)
+            for (GLint x = (w - 1) / 2; x <= w / 2; ++x) centre = std::min<int>(centre, pixels[(size_t(y) * w + x) * 4 + 3]);
+        alphas += " " + std::to_string(w) + "x" + std::to_string(h) + ":" + std::to_string(centre);
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_GE(centre, w > 2 ? 235 : 140);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    RecordProperty("centre_alphas", alphas);
+    std::printf("particle centre alpha by level:%s\n", alphas.c_str());
+    glDeleteTextures(1, &texture);
 }
 
 TEST_F(ShippedArchive, BothClipsLoadWithTheirLengthAndFormat) {

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include "FrameworkTestSupport.h"
+#include "framework/common/FrameLimiter.h"
+
+namespace {
+
+// Counts its updates; frameTime is what the limiter gave the last one.
+class SteppedApplication : public TarnApplication {
+public:
+    bool Initialise() override { return true; }
+    void Update() override { ++updates; }
+    void Shutdown() override {}
+    String GetName() override { return "stepped"; }
+    String GetCompanyName() override { return ""; }
+    String GetAuthors() override { return ""; }
+    String GetContact() override { return ""; }
+    int updates = 0;
+};
+
+// TARN_FRAME_STEP advances every frame by exactly its value, whatever the clock says; a value
+// that is no number of seconds from 0 to 1 is reported once and the clock rules.
+TEST(FrameStep, AFixedStepReplacesTheClocksTimeAndABadOneIsIgnored) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        float first, second;
+        bool reported;
+    };
+    // Frames begin at 10.0 (the loop's start), 10.5 and 10.75; the limit is 20 per second.
+    const Case cases[] = {
+        {nullptr, 0.05f, 0.25f, false}, {"0.04", 0.04f, 0.04f, false}, {"1", 1.0f, 1.0f, false},
+        {"0", 0.05f, 0.25f, true},      {"-0.1", 0.05f, 0.25f, true}, {"2", 0.05f, 0.25f, true},
+        {"0.04s", 0.05f, 0.25f, true},  {"", 0.05f, 0.25f, true},     {"fast", 0.05f, 0.25f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) setenv("TARN_FRAME_STEP", c.value, 1);
+        else unsetenv("TARN_FRAME_STEP");
+        CapturedLog captured;
+        SteppedApplication application;
+        FrameLimiter limiter(10.0);
+        limiter.BeginFrame(&application, 10.5, 20);
+        EXPECT_FLOAT_EQ(application.frameTime, c.first);
+        limiter.BeginFrame(&application, 10.75, 20);
+        EXPECT_FLOAT_EQ(application.frameTime, c.second);
+        EXPECT_EQ(application.updates, 2);
+        EXPECT_EQ(captured.log->errors.size(), c.reported ? 1u : 0u);
+        if (c.reported && !captured.log->errors.empty()) {
+            EXPECT_EQ(captured.log->errors[0], std::string("Ignoring TARN_FRAME_STEP=") + c.value +
+                                                   ": not a number of seconds from 0 to 1\n");
+        }
+    }
+    unsetenv("TARN_FRAME_STEP");
+}
+
+}  // namespace
