@@ -43,8 +43,8 @@ def shot(test, kiva, name):
 
 def assert_scene(test, rgb, width, height):
     """The scene in a client area of width x height (4:3): sky dark, with faint stars far above
-    its own level (kept dim, so the bursts outshine them); hills green above the end wall; lit brick walls;
-    the cyan help text, its size fixed, in the lower-left corner."""
+    its own level (kept dim, so the bursts outshine them); hills green above the end wall; lit
+    brick walls; the cyan help text, its size fixed, in the lower-left corner."""
     def rows(y):
         return y * height // 600
 
