@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "HackMode.h"
 #include "SdlBackend.h"
 #include "X11WindowSearch.h"
 
@@ -41,9 +42,15 @@ public:
         std::fflush(stderr);
     }
 
-    bool FindTopLevelWindow(const char* title) override { return FindX11TopLevelWindow(title); }
+    // A saver runs one hack per screen itself: no instance stands in another's way.
+    bool FindTopLevelWindow(const char* title) override {
+        return !TheHackMode().active && FindX11TopLevelWindow(title);
+    }
 
-    void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    // The saver's window has the saver's cursor.
+    void ShowCursor(bool show) override {
+        if (!TheHackMode().active) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
 
     void* GetModuleHandle() override { return nullptr; }
 

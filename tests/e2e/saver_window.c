@@ -1,0 +1,76 @@
+/* Stands in for a screen saver's window in the hack-mode tests: another client's window that
+ * Kiva is told to draw into, and that this client resizes and destroys when the test says so.
+ *
+ *   saver_window WIDTH HEIGHT [input-only]
+ *
+ * Prints the window's id (0x...) once it is mapped, then takes one command a line on stdin and
+ * answers "ok" when the server has done it:
+ *   size W H       resize the window
+ *   destroy        destroy it
+ *   grab-destroy   destroy it while the server is grabbed, so that the drawing client's requests
+ *                  already sent meet a window that is no longer there
+ * It ends at the end of its input. */
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+/* Long enough for the drawing client to be stuck mid-frame behind the grab. */
+static const long kGrabNanoseconds = 300L * 1000 * 1000;
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, "usage: saver_window WIDTH HEIGHT [input-only]\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "saver_window: no display\n");
+        return 1;
+    }
+    int inputOnly = argc > 3 && strcmp(argv[3], "input-only") == 0;
+    XSetWindowAttributes attributes;
+    memset(&attributes, 0, sizeof attributes);
+    /* No background: what is seen is what the hack drew. No window manager moves it. */
+    attributes.background_pixmap = None;
+    attributes.override_redirect = True;
+    attributes.event_mask = StructureNotifyMask;
+    unsigned long mask = CWOverrideRedirect | CWEventMask | (inputOnly ? 0 : CWBackPixmap);
+    Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, (unsigned)atoi(argv[1]),
+                                  (unsigned)atoi(argv[2]), 0, CopyFromParent,
+                                  inputOnly ? InputOnly : InputOutput, CopyFromParent, mask, &attributes);
+    XStoreName(display, window, "saver stand-in");
+    XMapRaised(display, window);
+    for (XEvent event;;) {
+        XNextEvent(display, &event);
+        if (event.type == MapNotify) break;
+    }
+    printf("0x%lx\n", window);
+    fflush(stdout);
+
+    char line[128];
+    while (fgets(line, sizeof line, stdin)) {
+        unsigned width, height;
+        if (sscanf(line, "size %u %u", &width, &height) == 2) {
+            XResizeWindow(display, window, width, height);
+        } else if (strcmp(line, "destroy\n") == 0) {
+            XDestroyWindow(display, window);
+        } else if (strcmp(line, "grab-destroy\n") == 0) {
+            XGrabServer(display);
+            XSync(display, False);
+            struct timespec pause = {0, kGrabNanoseconds};
+            nanosleep(&pause, NULL);
+            XDestroyWindow(display, window);
+            XUngrabServer(display);
+        } else {
+            fprintf(stderr, "saver_window: unknown command %s", line);
+            return 2;
+        }
+        XSync(display, False);
+        printf("ok\n");
+        fflush(stdout);
+    }
+    XCloseDisplay(display);
+    return 0;
+}
