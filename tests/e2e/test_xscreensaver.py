@@ -1,0 +1,168 @@
+"""Kiva as the real XScreenSaver daemon (Debian's xscreensaver) runs it, in an X server of its
+own: a ~/.xscreensaver whose only program is `kiva --root`, -activate shows the scene in the
+saver's window, -deactivate ends it at once and the orderly way.
+
+The daemon refuses to start its programs as root, so when the tests run as root (CI does) it
+runs as the user kiva-test, made here when it is missing. The screenshot stays in
+<build>/e2e-artifacts/ for a person to look at."""
+
+import os
+import pathlib
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import kiva_e2e as e2e
+import xsession  # tests/support
+
+ARTIFACTS = e2e.BUILD / "e2e-artifacts"
+USER = "kiva-test"
+SCREEN = (1024, 768)
+START_SECONDS = 30        # -activate to the first frame (the daemon forks a visual probe first)
+SETTLE_SECONDS = 0.5
+GONE_SECONDS = 1.0        # -deactivate to the process gone
+SAVER_CONFIG = """\
+mode: one
+selected: 0
+timeout: 0:30:00
+lock: False
+fade: False
+unfade: False
+splash: False
+programs: GL: {program} --root \\n
+"""
+
+
+def user_ids():
+    """(uid, gid) the daemon runs as: kiva-test when we are root (made if missing), else ours."""
+    if os.geteuid() != 0:
+        return os.getuid(), os.getgid()
+    try:
+        entry = pwd.getpwnam(USER)
+    except KeyError:
+        subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
+                        "--shell", "/usr/sbin/nologin", USER], check=True, capture_output=True)
+        entry = pwd.getpwnam(USER)
+    return entry.pw_uid, entry.pw_gid
+
+
+def as_user(command, env):
+    """command with exactly env, as the daemon's user."""
+    settings = [f"{key}={value}" for key, value in env.items()]
+    if os.geteuid() == 0:
+        return ["runuser", "-u", USER, "--", "env", "-i", *settings, *command]
+    return ["env", "-i", *settings, *command]
+
+
+def process_gone(pid):
+    """True once the process has ended (a zombie that nobody reaped yet counts as ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def find_process(program):
+    """The pid of a running process whose executable is program, or None."""
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.readlink(f"/proc/{entry}/exe") == str(program) and not process_gone(int(entry)):
+                    return int(entry)
+            except OSError:
+                pass
+    return None
+
+
+class RealScreenSaver(unittest.TestCase):
+    def setUp(self):
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        uid, gid = user_ids()
+        self.root = pathlib.Path(tempfile.mkdtemp(prefix="kiva-saver-"))
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        self.folder = self.root / "kiva"
+        home = self.root / "home"
+        self.folder.mkdir()
+        home.mkdir()
+        for name in ("kiva", "ZRObject.so"):
+            shutil.copy2(e2e.BIN / name, self.folder / name)
+        (self.folder / "platform.cfg").write_text(e2e.WINDOWED_CFG)
+        (home / ".xscreensaver").write_text(SAVER_CONFIG.format(program=self.folder / "kiva"))
+        for path in (self.root, self.folder, home, *self.folder.iterdir(), *home.iterdir()):
+            os.chown(path, uid, gid)
+
+        self.server, display = e2e.start_xvfb(SCREEN)
+        self.addCleanup(e2e.stop_xvfb, self.server)
+        self.x_env = dict(os.environ, DISPLAY=display)
+        # The hack inherits the daemon's environment: silent audio, and the frame trace.
+        self.env = {"HOME": home, "DISPLAY": display, "PATH": "/usr/bin:/bin",
+                    "SDL_AUDIODRIVER": "dummy", "TARN_TRACE_FRAMES": "1"}
+        self.log_path = self.root / "xscreensaver.log"
+        with open(self.log_path, "wb") as log:
+            self.daemon = subprocess.Popen(as_user(["xscreensaver", "-no-splash", "-verbose"], self.env),
+                                           stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                           start_new_session=True)
+        self.addCleanup(self.stop_daemon)
+        e2e.wait_until(lambda: self.command("-time", check=False).returncode == 0, 20,
+                       step=0.2, what="the daemon to answer")
+
+    def command(self, *args, check=True):
+        return subprocess.run(as_user(["xscreensaver-command", *args], self.env), capture_output=True,
+                              text=True, timeout=20, check=check)
+
+    def log(self):
+        return self.log_path.read_text(errors="replace")
+
+    def stop_daemon(self):
+        if self.daemon.poll() is None:
+            self.command("-exit", check=False)
+            try:
+                self.daemon.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.daemon.pid, signal.SIGKILL)
+                self.daemon.wait(5)
+
+    def test_activate_shows_the_scene_in_the_savers_window_and_deactivate_ends_it(self):
+        program = self.folder / "kiva"
+        self.command("-activate")
+        pid = e2e.wait_until(lambda: find_process(program), START_SECONDS, what="the daemon to start kiva")
+        e2e.wait_until(lambda: "frames: first shown" in self.log(), START_SECONDS,
+                       what=f"the first frame; log:\n{self.log()}")
+        time.sleep(SETTLE_SECONDS)
+
+        shot = xsession.screenshot(ARTIFACTS / "xscreensaver_root.png", env=self.x_env)
+        e2e.assert_scene(self, shot)
+        self.assertEqual(xsession.find_windows(env=self.x_env), [])
+        # It drew into the window the daemon made for it, not the root window underneath.
+        launched = re.search(r'forked "[^"]*kiva --root" in pid (\d+) on window (0x[0-9a-f]+)', self.log())
+        self.assertIsNotNone(launched, self.log())
+        self.assertEqual(int(launched.group(1)), pid)
+        self.assertIn(f"Drawing into window {launched.group(2)} ({SCREEN[0]}x{SCREEN[1]}).", self.log())
+
+        asked = time.monotonic()
+        deactivate = subprocess.Popen(as_user(["xscreensaver-command", "-deactivate"], self.env),
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        e2e.wait_until(lambda: process_gone(pid), 10, step=0.005, what="kiva to end")
+        seconds = time.monotonic() - asked
+        deactivate.wait(20)
+        self.assertLess(seconds, GONE_SECONDS, f"kiva ended {seconds:.3f} s after -deactivate")
+
+        e2e.wait_until(lambda: "Exited message loop." in self.log(), 5, what="the loop's end in the log")
+        log = self.log()
+        for line in log.splitlines():
+            if "kiva" in line:
+                self.assertNotRegex(line, "abnormally|crashed")
+        for sign in ("X Error", "Display connection lost"):
+            self.assertNotIn(sign, log)
+        errors = self.folder / "errors.txt"
+        self.assertEqual(errors.read_text() if errors.exists() else "", "")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
