@@ -1,6 +1,7 @@
-"""Kiva as the real XScreenSaver daemon (Debian's xscreensaver) runs it, in an X server of its
-own: a ~/.xscreensaver whose only program is `kiva --root`, -activate shows the scene in the
-saver's window, -deactivate ends it at once and the orderly way.
+"""Kiva as the real XScreenSaver (Debian's xscreensaver) runs it, in an X server of its own,
+with a ~/.xscreensaver whose only program is `kiva --root` and the shipped platform.cfg:
+-activate shows the scene in the saver's window and -deactivate ends it at once and the orderly
+way; the settings dialog's preview (--window-id) shows it too, and closing the dialog ends it.
 
 The daemon refuses to start its programs as root, so when the tests run as root (CI does) it
 runs as the user kiva-test, made here when it is missing. The screenshot stays in
@@ -68,13 +69,18 @@ def process_gone(pid):
         return True
 
 
-def find_process(program):
-    """The pid of a running process whose executable is program, or None."""
+def find_process(program, display):
+    """The pid of a running process whose executable is program, on that X display (the saver
+    names its screen too: ":1.0"), or None."""
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
-                if os.readlink(f"/proc/{entry}/exe") == str(program) and not process_gone(int(entry)):
-                    return int(entry)
+                if os.readlink(f"/proc/{entry}/exe") != str(program) or process_gone(int(entry)):
+                    continue
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    for variable in environ.read().split(b"\0"):
+                        if variable in (f"DISPLAY={display}".encode(), f"DISPLAY={display}.0".encode()):
+                            return int(entry)
             except OSError:
                 pass
     return None
@@ -90,15 +96,15 @@ class RealScreenSaver(unittest.TestCase):
         home = self.root / "home"
         self.folder.mkdir()
         home.mkdir()
-        for name in ("kiva", "ZRObject.so"):
+        for name in ("kiva", "ZRObject.so", "platform.cfg"):
             shutil.copy2(e2e.BIN / name, self.folder / name)
-        (self.folder / "platform.cfg").write_text(e2e.WINDOWED_CFG)
         (home / ".xscreensaver").write_text(SAVER_CONFIG.format(program=self.folder / "kiva"))
         for path in (self.root, self.folder, home, *self.folder.iterdir(), *home.iterdir()):
             os.chown(path, uid, gid)
 
         self.server, display = e2e.start_xvfb(SCREEN)
         self.addCleanup(e2e.stop_xvfb, self.server)
+        self.display = display
         self.x_env = dict(os.environ, DISPLAY=display)
         # The hack inherits the daemon's environment: silent audio, and the frame trace.
         self.env = {"HOME": home, "DISPLAY": display, "PATH": "/usr/bin:/bin",
@@ -131,7 +137,8 @@ class RealScreenSaver(unittest.TestCase):
     def test_activate_shows_the_scene_in_the_savers_window_and_deactivate_ends_it(self):
         program = self.folder / "kiva"
         self.command("-activate")
-        pid = e2e.wait_until(lambda: find_process(program), START_SECONDS, what="the daemon to start kiva")
+        pid = e2e.wait_until(lambda: find_process(program, self.display), START_SECONDS,
+                             what="the daemon to start kiva")
         e2e.wait_until(lambda: "frames: first shown" in self.log(), START_SECONDS,
                        what=f"the first frame; log:\n{self.log()}")
         time.sleep(SETTLE_SECONDS)
@@ -160,8 +167,52 @@ class RealScreenSaver(unittest.TestCase):
                 self.assertNotRegex(line, "abnormally|crashed")
         for sign in ("X Error", "Display connection lost"):
             self.assertNotIn(sign, log)
+        self.assert_no_errors_txt()
+
+    def test_the_settings_dialogs_preview_shows_the_scene_and_ends_with_the_dialog(self):
+        settings_log = self.root / "settings.log"
+        with open(settings_log, "wb") as log:
+            dialog = subprocess.Popen(as_user(["xscreensaver-settings"], self.env), stdin=subprocess.DEVNULL,
+                                      stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(self.end_group, dialog)
+        pid = e2e.wait_until(lambda: find_process(self.folder / "kiva", self.display), START_SECONDS,
+                             what="the dialog to start the preview")
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            self.assertIn(b"--window-id", cmdline.read().split(b"\0"))
+        drawing = e2e.wait_until(lambda: re.search(r"Drawing into window (0x[0-9a-f]+) \((\d+)x(\d+)\)",
+                                                   settings_log.read_text(errors="replace")),
+                                 START_SECONDS, what="the preview to start drawing")
+        e2e.wait_until(lambda: "frames: first shown" in settings_log.read_text(errors="replace"), START_SECONDS,
+                       what="the preview's first frame")
+        time.sleep(SETTLE_SECONDS)
+        preview = int(drawing.group(1), 16)
+        shot = xsession.screenshot(ARTIFACTS / "xscreensaver_preview.png", window=preview, env=self.x_env)
+        e2e.assert_scene(self, shot)
+        self.assertEqual(xsession.find_windows(env=self.x_env), [])
+
+        # The dialog ends, its window with the preview in it goes: so does the preview.
+        program = pathlib.Path("/usr/bin/xscreensaver-settings")
+        asked = time.monotonic()
+        os.kill(e2e.wait_until(lambda: find_process(program, self.display), 5, what="the dialog"), signal.SIGTERM)
+        e2e.wait_until(lambda: process_gone(pid), 10, step=0.005, what="the preview to end")
+        seconds = time.monotonic() - asked
+        self.assertLess(seconds, GONE_SECONDS, f"the preview ended {seconds:.3f} s after the dialog")
+        log = settings_log.read_text(errors="replace")
+        self.assertIn("The saver's window is gone", log)
+        self.assertIn("Exited message loop.", log)
+        self.assertNotIn("X Error", log)
+        self.assert_no_errors_txt()
+
+    def assert_no_errors_txt(self):
         errors = self.folder / "errors.txt"
         self.assertEqual(errors.read_text() if errors.exists() else "", "")
+
+    @staticmethod
+    def end_group(process):
+        """Ends a process this test started, with what it started, if still there."""
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait(5)
 
 
 if __name__ == "__main__":
