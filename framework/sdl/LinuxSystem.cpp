@@ -36,8 +36,10 @@ public:
     }
 
     void ShowErrorBox(const char* text, const char* caption) override {
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0) return;
-        // No box without a display: the report must still reach someone.
+        // A hack has no window of its own to put a box on, and the saver holds the input: a box
+        // would wait for a click that cannot come. The saver logs the error stream.
+        if (!TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0) return;
+        // Without a box the report must still reach someone.
         std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
         std::fflush(stderr);
     }
