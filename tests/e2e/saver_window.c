@@ -1,8 +1,9 @@
 /* Stands in for a screen saver's window in the hack-mode tests: another client's window that
  * Kiva is told to draw into, and that this client resizes and destroys when the test says so.
  *
- *   saver_window WIDTH HEIGHT [input-only]
+ *   saver_window WIDTH HEIGHT [input-only | single-buffered]
  *
+ * single-buffered gives the window a GL visual without a back buffer, as a saver may pick one.
  * Prints the window's id (0x...) once it is mapped, then takes one command a line on stdin and
  * answers "ok" when the server has done it:
  *   size W H       resize the window
@@ -11,6 +12,8 @@
  *                  already sent meet a window that is no longer there
  * It ends at the end of its input. */
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <GL/glx.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,7 +24,7 @@ static const long kGrabNanoseconds = 300L * 1000 * 1000;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: saver_window WIDTH HEIGHT [input-only]\n");
+        fprintf(stderr, "usage: saver_window WIDTH HEIGHT [input-only | single-buffered]\n");
         return 2;
     }
     Display* display = XOpenDisplay(NULL);
@@ -32,14 +35,30 @@ int main(int argc, char** argv) {
     int inputOnly = argc > 3 && strcmp(argv[3], "input-only") == 0;
     XSetWindowAttributes attributes;
     memset(&attributes, 0, sizeof attributes);
+    Visual* visual = CopyFromParent;
+    int depth = CopyFromParent;
+    unsigned long mask = CWOverrideRedirect | CWEventMask | (inputOnly ? 0 : CWBackPixmap);
+    if (argc > 3 && strcmp(argv[3], "single-buffered") == 0) {
+        /* Without GLX_DOUBLEBUFFER only single-buffered visuals qualify. */
+        int wanted[] = {GLX_RGBA, GLX_DEPTH_SIZE, 24, None};
+        XVisualInfo* info = glXChooseVisual(display, DefaultScreen(display), wanted);
+        if (!info) {
+            fprintf(stderr, "saver_window: no single-buffered GL visual\n");
+            return 1;
+        }
+        visual = info->visual;
+        depth = info->depth;
+        attributes.colormap = XCreateColormap(display, DefaultRootWindow(display), visual, AllocNone);
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
     /* No background: what is seen is what the hack drew. No window manager moves it. */
     attributes.background_pixmap = None;
     attributes.override_redirect = True;
     attributes.event_mask = StructureNotifyMask;
-    unsigned long mask = CWOverrideRedirect | CWEventMask | (inputOnly ? 0 : CWBackPixmap);
     Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, (unsigned)atoi(argv[1]),
-                                  (unsigned)atoi(argv[2]), 0, CopyFromParent,
-                                  inputOnly ? InputOnly : InputOutput, CopyFromParent, mask, &attributes);
+                                  (unsigned)atoi(argv[2]), 0, depth, inputOnly ? InputOnly : InputOutput,
+                                  visual, mask, &attributes);
     XStoreName(display, window, "saver stand-in");
     XMapRaised(display, window);
     for (XEvent event;;) {

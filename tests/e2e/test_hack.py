@@ -124,6 +124,13 @@ class HackMode(unittest.TestCase):
                     self.assertEqual(e2e.find_windows(), [])
                     self.assert_orderly_quit(kiva, number)
 
+    def test_a_single_buffered_visual_of_the_savers_choice_gets_the_scene(self):
+        with SaverWindow(400, 300, "single-buffered") as target, \
+                e2e.Kiva(["--window-id", hex(target.id)], env=TRACE) as kiva:
+            self.start(kiva)
+            e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_single_buffered.png"))
+            self.assert_orderly_quit(kiva, signal.SIGTERM)
+
     def test_root_without_a_saver_window_draws_into_the_root_window(self):
         with e2e.Kiva(["--root"], env={**TRACE, "XSCREENSAVER_WINDOW": None}) as kiva:
             self.start(kiva)
