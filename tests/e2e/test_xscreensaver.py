@@ -39,6 +39,11 @@ programs: GL: {program} --root \\n
 """
 
 
+def system_tool(name):
+    """A tool from sbin, which a root PATH does not always name."""
+    return shutil.which(name, path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin") or name
+
+
 def user_ids():
     """(uid, gid) the daemon runs as: kiva-test when we are root (made if missing), else ours."""
     if os.geteuid() != 0:
@@ -46,7 +51,7 @@ def user_ids():
     try:
         entry = pwd.getpwnam(USER)
     except KeyError:
-        subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
+        subprocess.run([system_tool("useradd"), "--system", "--no-create-home", "--home-dir", "/nonexistent",
                         "--shell", "/usr/sbin/nologin", USER], check=True, capture_output=True)
         entry = pwd.getpwnam(USER)
     return entry.pw_uid, entry.pw_gid
@@ -56,7 +61,7 @@ def as_user(command, env):
     """command with exactly env, as the daemon's user."""
     settings = [f"{key}={value}" for key, value in env.items()]
     if os.geteuid() == 0:
-        return ["runuser", "-u", USER, "--", "env", "-i", *settings, *command]
+        return [system_tool("runuser"), "-u", USER, "--", "env", "-i", *settings, *command]
     return ["env", "-i", *settings, *command]
 
 
