@@ -21,6 +21,7 @@
 
 /* Long enough for the drawing client to be stuck mid-frame behind the grab. */
 static const long kGrabNanoseconds = 300L * 1000 * 1000;
+static const unsigned long kBackground = 0x0000ff;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     memset(&attributes, 0, sizeof attributes);
     Visual* visual = CopyFromParent;
     int depth = CopyFromParent;
-    unsigned long mask = CWOverrideRedirect | CWEventMask | (inputOnly ? 0 : CWBackPixmap);
+    unsigned long mask = CWOverrideRedirect | CWEventMask | (inputOnly ? 0 : CWBackPixel);
     if (argc > 3 && strcmp(argv[3], "single-buffered") == 0) {
         /* Without GLX_DOUBLEBUFFER only single-buffered visuals qualify. */
         int wanted[] = {GLX_RGBA, GLX_DEPTH_SIZE, 24, None};
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
         attributes.border_pixel = 0;
         mask |= CWColormap | CWBorderPixel;
     }
-    /* No background: what is seen is what the hack drew. No window manager moves it. */
-    attributes.background_pixmap = None;
+    /* Pure blue, which the scene has nowhere: a picture the hack did not draw cannot pass for
+     * one, not even the last one of a hack before it. No window manager moves the window. */
+    attributes.background_pixel = kBackground;
     attributes.override_redirect = True;
     attributes.event_mask = StructureNotifyMask;
     Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, (unsigned)atoi(argv[1]),
