@@ -131,6 +131,20 @@ class HackMode(unittest.TestCase):
             e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_single_buffered.png"))
             self.assert_orderly_quit(kiva, signal.SIGTERM)
 
+    def test_a_running_display_does_not_keep_the_hack_from_starting(self):
+        # The saver runs a hack per screen and the preview beside it: no instance search.
+        # Small, so that the display's window, in the middle of the screen, leaves the saver's be.
+        small = e2e.WINDOWED_CFG.replace("width = 800", "width = 200").replace("height = 600", "height = 150")
+        with e2e.Kiva(["/s"], platform=small) as display, SaverWindow(400, 300) as target:
+            display.start()
+            display.wait_window()
+            with e2e.Kiva(["--window-id", hex(target.id)], env=TRACE) as kiva:
+                self.start(kiva)
+                e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_beside_display.png"))
+                self.assertEqual(len(e2e.find_windows()), 1)
+                self.assert_orderly_quit(kiva, signal.SIGTERM)
+            self.assertTrue(display.running())
+
     def test_root_without_a_saver_window_draws_into_the_root_window(self):
         with e2e.Kiva(["--root"], env={**TRACE, "XSCREENSAVER_WINDOW": None}) as kiva:
             self.start(kiva)
