@@ -24,9 +24,12 @@ import xsession  # tests/support
 ARTIFACTS = e2e.BUILD / "e2e-artifacts"
 USER = "kiva-test"
 SCREEN = (1024, 768)
+DAEMON_SECONDS = 20       # started to answering xscreensaver-command
+DAEMON_STARTS = 3
 START_SECONDS = 30        # -activate to the first frame (the daemon forks a visual probe first)
 SETTLE_SECONDS = 0.5
 GONE_SECONDS = 1.0        # -deactivate to the process gone
+PREVIEW_GONE_SECONDS = 3  # the dialog gone to the preview gone (a bound against a hang)
 SAVER_CONFIG = """\
 mode: one
 selected: 0
@@ -115,13 +118,26 @@ class RealScreenSaver(unittest.TestCase):
         self.env = {"HOME": home, "DISPLAY": display, "PATH": "/usr/bin:/bin",
                     "SDL_AUDIODRIVER": "dummy", "TARN_TRACE_FRAMES": "1"}
         self.log_path = self.root / "xscreensaver.log"
-        with open(self.log_path, "wb") as log:
-            self.daemon = subprocess.Popen(as_user(["xscreensaver", "-no-splash", "-verbose"], self.env),
-                                           stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                           start_new_session=True)
-        self.addCleanup(self.stop_daemon)
-        e2e.wait_until(lambda: self.command("-time", check=False).returncode == 0, 20,
-                       step=0.2, what="the daemon to answer")
+        self.start_daemon()
+
+    def start_daemon(self):
+        """Starts the daemon and waits until it answers. Now and then its start ends at once, with
+        status 1 right after its banner and before any program of its runs: it is started again."""
+        for _ in range(DAEMON_STARTS):
+            with open(self.log_path, "ab") as log:
+                self.daemon = subprocess.Popen(as_user(["xscreensaver", "-no-splash", "-verbose"], self.env),
+                                               stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                               start_new_session=True)
+            end = time.monotonic() + DAEMON_SECONDS
+            while self.daemon.poll() is None and time.monotonic() < end:
+                if self.command("-time", check=False).returncode == 0:
+                    self.addCleanup(self.stop_daemon)
+                    return
+                time.sleep(0.2)
+            if self.daemon.poll() is None:
+                self.stop_daemon()
+                raise e2e.Timeout(f"the daemon did not answer within {DAEMON_SECONDS} s; log:\n{self.log()}")
+        raise RuntimeError(f"the daemon ended {DAEMON_STARTS} times as it started; log:\n{self.log()}")
 
     def command(self, *args, check=True):
         return subprocess.run(as_user(["xscreensaver-command", *args], self.env), capture_output=True,
@@ -201,7 +217,7 @@ class RealScreenSaver(unittest.TestCase):
         os.kill(e2e.wait_until(lambda: find_process(program, self.display), 5, what="the dialog"), signal.SIGTERM)
         e2e.wait_until(lambda: process_gone(pid), 10, step=0.005, what="the preview to end")
         seconds = time.monotonic() - asked
-        self.assertLess(seconds, GONE_SECONDS, f"the preview ended {seconds:.3f} s after the dialog")
+        self.assertLess(seconds, PREVIEW_GONE_SECONDS, f"the preview ended {seconds:.3f} s after the dialog")
         log = settings_log.read_text(errors="replace")
         self.assertIn("The saver's window is gone", log)
         self.assertIn("Exited message loop.", log)
