@@ -1,7 +1,15 @@
 #include <string>
 #include "app/Entry.h"
+#include "framework/sdl/HackMode.h"
+#include "framework/sdl/QuitSignals.h"
 
 int main(int argc, char** argv) {
+    // First of all: a signal at any point of the start ends it the orderly way.
+    InstallQuitSignals();
+    // Started by a screen saver as its hack: the framework draws into the saver's window and
+    // the application gets the switch it shows its display on.
+    if (const char* hackText = EnterHackMode(argc, argv)) return ProgramEntry(hackText);
+
     // The argument text as Windows hands it over: the arguments joined by blanks.
     std::string text;
     for (int i = 1; i < argc; ++i) {

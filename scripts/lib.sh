@@ -7,7 +7,7 @@ KIVA_BUILD_DIR="${KIVA_BUILD_DIR:-$KIVA_ROOT/build}"
 KIVA_PACKAGES="build-essential cmake ninja-build pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libx11-dev libgtest-dev libgmock-dev googletest
   libbenchmark-dev xvfb xdotool x11-utils x11-apps imagemagick sox libstb-dev libfreetype-dev
-  fonts-dejavu-core python3 valgrind"
+  fonts-dejavu-core python3 valgrind xscreensaver xscreensaver-gl"
 
 # Each step with the seconds since the script started, for the tiers' timings.
 kiva_log() { printf '== [%4ds] %s\n' "$SECONDS" "$*" >&2; }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "HackMode.h"
 #include "SdlBackend.h"
 #include "X11WindowSearch.h"
 
@@ -35,15 +36,23 @@ public:
     }
 
     void ShowErrorBox(const char* text, const char* caption) override {
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0) return;
-        // No box without a display: the report must still reach someone.
+        // A hack has no window of its own to put a box on, and the saver holds the input: a box
+        // would wait for a click that cannot come. The saver logs the error stream.
+        if (!TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0) return;
+        // Without a box the report must still reach someone.
         std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
         std::fflush(stderr);
     }
 
-    bool FindTopLevelWindow(const char* title) override { return FindX11TopLevelWindow(title); }
+    // A saver runs one hack per screen itself: no instance stands in another's way.
+    bool FindTopLevelWindow(const char* title) override {
+        return !TheHackMode().active && FindX11TopLevelWindow(title);
+    }
 
-    void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    // The saver's window has the saver's cursor.
+    void ShowCursor(bool show) override {
+        if (!TheHackMode().active) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
 
     void* GetModuleHandle() override { return nullptr; }
 

@@ -5,13 +5,13 @@
 
 System* LinuxSystem();
 
-Window* TarnBackend::DefaultWindow() { return &TheSdlWindow(); }
+Window* TarnBackend::DefaultWindow() { return &TheLinuxWindow(); }
 Input* TarnBackend::DefaultInput() { return &TheSdlInput(); }
 System* TarnBackend::DefaultSystem() { return LinuxSystem(); }
 WaveOutDriver* TarnBackend::DefaultWaveOut() { return SdlWaveOutDriver(); }
 
 void TarnBackend::CleanUp() {
-    SdlWindow& window = TheSdlWindow();
+    LinuxWindow& window = TheLinuxWindow();
     window.Destroy();
     window.ReleaseListeners();
     TheSdlInput().Reset();

@@ -8,19 +8,32 @@
 struct SDL_Window;
 union SDL_Event;
 
-class SdlWindow : public WindowBase {
+// What the Linux message loop drives: the program's own SDL window, or in hack mode the
+// screen saver's window.
+class LinuxWindow : public WindowBase {
+public:
+    virtual bool IsOpen() const = 0;
+    // Takes the window system's events: input for the listeners, close requests, size changes.
+    virtual void PumpEvents() = 0;
+    // Resize when the client size changed, Render, then the buffer swap.
+    virtual void RenderFrame() = 0;
+    virtual void Hide() = 0;
+    // ReleaseGL, then the context (and a window of our own) go. Listeners stay.
+    virtual void Destroy() = 0;
+};
+
+class SdlWindow : public LinuxWindow {
 public:
     bool Create(const String& title) override;
     void Show() override;
     void Activate() override;
 
-    bool IsOpen() const { return window != nullptr; }
+    bool IsOpen() const override { return window != nullptr; }
+    void PumpEvents() override;
     void HandleEvent(const SDL_Event& event);
-    // Resize when the client size changed, Render, then the buffer swap.
-    void RenderFrame();
-    void Hide();
-    // ReleaseGL, then the context and the window go. Listeners stay.
-    void Destroy();
+    void RenderFrame() override;
+    void Hide() override;
+    void Destroy() override;
     SDL_Window* GetSdlWindow() const { return window; }
 
 protected:
@@ -50,6 +63,11 @@ private:
 
 SdlWindow& TheSdlWindow();
 SdlInput& TheSdlInput();
+// The window in force: the saver's in hack mode, else the SDL one.
+LinuxWindow& TheLinuxWindow();
+
+// A lost X display ends the process at once, after a line (Xlib would exit() under the audio worker).
+void WatchForDisplayLoss();
 
 // The Windows virtual-key code of an SDL key (scancode, keycode); 0 when none.
 int VirtualKeyFromSdl(int scancode, int keycode);

@@ -18,6 +18,8 @@ constexpr int kDisplayLostExitCode = 1;
 void ReportDisplayLoss() { Tarn::GetDebugger()->PrintError("Display connection lost; ending.\n"); }
 }  // namespace
 
+void WatchForDisplayLoss() { InstallX11DisplayLossHandler(ReportDisplayLoss, kDisplayLostExitCode); }
+
 SdlWindow& TheSdlWindow() {
     // Never destroyed: static destruction must not reach SDL or the listeners after CleanUp.
     static SdlWindow* theWindow = new SdlWindow;
@@ -66,7 +68,7 @@ bool SdlWindow::Create(const String& title) {
         return false;
     }
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
-        InstallX11DisplayLossHandler(ReportDisplayLoss, kDisplayLostExitCode);
+        WatchForDisplayLoss();
     context = SDL_GL_CreateContext(window);
     if (!context || SDL_GL_MakeCurrent(window, context) != 0 || !glGetString(GL_VERSION)) {
         log->Print("OpenGL context could not be made: %s\n", SDL_GetError());
@@ -110,6 +112,16 @@ bool SdlWindow::MakeContextCurrent() {
     if (!window || !context) return false;
     SDL_GL_MakeCurrent(window, context);
     return true;
+}
+
+void SdlWindow::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+        TheSdlInput().HandleEvent(event);
+        // A screen saver needs a way out that no listener can swallow.
+        if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) Close();
+    }
 }
 
 void SdlWindow::HandleEvent(const SDL_Event& event) {

@@ -24,6 +24,7 @@ once this module is imported.
         mark = kiva.mark(); kiva.wait_stderr("line", since=mark)   # only output after the mark
 
     code, err, errors = e2e.run_once(["/c"])  # start, wait for exit, return (code, stderr, errors.txt)
+    e2e.assert_scene(test, "shot.png")         # sky and walls where the starting camera has them
     server, display = e2e.start_xvfb((800, 600))  # another private X server; e2e.stop_xvfb(server)
 
 Kiva(args, platform=..., env=..., cwd=..., plugin=True, program=None, wrapper=None):
@@ -139,6 +140,43 @@ class Kiva(xsession.Program):
         super().wait_window(timeout)
         self._focus()
         return self.window
+
+
+# Where the starting camera has the sky and the yard's end wall, as fractions of the picture's
+# width and height (the same at 4:3 and 16:9: the field of view is vertical), and how much of
+# each the scene fills at least.
+SKY = (0.0, 0.0, 1.0, 0.33)
+END_WALL = (0.25, 0.65, 0.75, 0.77)
+MIN_DARK_SKY = 0.8
+MIN_STARS = 0.0003
+MIN_BRICK = 0.5
+
+
+def share(picture, box, test):
+    """The share of the pixels in box (fractions x0, y0, x1, y1) of the picture (width, height,
+    rgb) for which test(r, g, b) holds."""
+    width, height, rgb = picture
+    x0, y0, x1, y1 = int(box[0] * width), int(box[1] * height), int(box[2] * width), int(box[3] * height)
+    hits = 0
+    for y in range(y0, y1):
+        row = rgb[(y * width + x0) * 3:(y * width + x1) * 3]
+        hits += sum(1 for i in range(0, len(row), 3) if test(row[i], row[i + 1], row[i + 2]))
+    return hits / ((x1 - x0) * (y1 - y0))
+
+
+def assert_scene(test, path):
+    """The picture at path shows the scene from the starting camera filling it: a dark sky with
+    stars over the end wall's lit brick (a picture drawn for another size puts neither where
+    they belong)."""
+    picture = read_pixels(path)
+    dark = share(picture, SKY, lambda r, g, b: r + g + b < 90)
+    stars = share(picture, SKY, lambda r, g, b: min(r, g, b) > 75)
+    brick = share(picture, END_WALL, lambda r, g, b: r > 80 and r > g > b)
+    where = f"{path}: dark sky {dark:.3f}, stars {stars:.4f}, brick {brick:.3f}"
+    test.assertGreater(dark, MIN_DARK_SKY, where)
+    test.assertGreater(stars, MIN_STARS, where)
+    test.assertGreater(brick, MIN_BRICK, where)
+    return picture
 
 
 def run_once(args, timeout=15, **options):

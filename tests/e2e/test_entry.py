@@ -1,5 +1,7 @@
 """The program's start-up and end as a user meets them: switches, one instance, platform, display."""
 
+import signal
+import tempfile
 import time
 import unittest
 
@@ -38,6 +40,30 @@ class ScreenSaver(unittest.TestCase):
                 kiva.key("Escape")
                 self.assertEqual(kiva.wait(timeout=15), 0)
                 assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
+                self.assertEqual(e2e.find_windows(), [])
+
+
+class QuitSignals(unittest.TestCase):
+    QUIT_SECONDS = 0.5  # the signal to the process gone
+
+    def test_each_quit_signal_ends_the_display_the_orderly_way(self):
+        # A real stream (SDL's disk driver), so that its close is on the way too.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name), tempfile.TemporaryDirectory(prefix="kiva-quit-") as folder, \
+                    e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "disk",
+                                          "SDL_DISKAUDIOFILE": f"{folder}/stream.raw"}) as kiva:
+                kiva.start()
+                kiva.wait_window()
+                kiva.wait_stderr(START_LINES[-1])
+                time.sleep(1)
+                sent = time.monotonic()
+                kiva.process.send_signal(number)
+                self.assertEqual(kiva.wait(timeout=10), 0, kiva.stderr())
+                seconds = time.monotonic() - sent
+                self.assertLess(seconds, self.QUIT_SECONDS, f"{number.name} took {seconds:.3f} s")
+                assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
+                self.assertNotIn("waveOut", kiva.stderr())
+                self.assertEqual(kiva.errors(), "")
                 self.assertEqual(e2e.find_windows(), [])
 
 

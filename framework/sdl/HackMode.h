@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// A Linux screen saver (XScreenSaver and the savers that run its programs) starts the program
+// as a "hack" inside a window the saver owns: `--root` draws into the window named by
+// XSCREENSAVER_WINDOW (the root window when it is unset), `--window-id ID` into the settings
+// dialog's preview. The application never learns of it: it is handed the screen-saver switch and
+// the backend draws into the saver's window instead of a window of its own.
+struct HackMode {
+    bool active = false;
+    unsigned long window = 0;           // the X window to draw into; 0: the root window
+    std::string fault;                  // why there is no window to draw into ("" when there is)
+    bool sound = true;                  // false: --no-sound
+    std::vector<std::string> unknown;   // further arguments, ignored
+};
+
+// The hack's switches among the program's arguments (argv[1] on); saverWindow is the value of
+// XSCREENSAVER_WINDOW (nullptr when unset). Inactive unless --root, -root, --window-id or
+// -window-id is among them.
+HackMode ReadHackMode(int argc, const char* const* argv, const char* saverWindow);
+
+// Called first by the Linux entry: reads the arguments and the environment and, for a hack,
+// keeps its settings and silences the sound if asked to. Returns the argument text the
+// application is to get in hack mode (its screen-saver switch), nullptr otherwise.
+const char* EnterHackMode(int argc, const char* const* argv);
+
+// The settings in force (inactive until EnterHackMode found a hack's switches).
+const HackMode& TheHackMode();

@@ -1,0 +1,89 @@
+#include "ForeignGLWindow.h"
+#include "HackMode.h"
+#include "QuitSignals.h"
+#include "SdlBackend.h"
+
+namespace {
+
+// The screen saver's window, drawn into as a hack. The saver owns it: it maps and raises it,
+// takes the keyboard and the pointer, hides the cursor and ends us with SIGTERM, so nothing of
+// that is done here, and no input reaches the listeners.
+class HackWindow : public LinuxWindow {
+public:
+    bool Create(const String& title) override;
+    void Show() override {}
+    void Activate() override {}
+
+    bool IsOpen() const override { return surface.IsOpen(); }
+    void PumpEvents() override;
+    void RenderFrame() override;
+    void Hide() override {}
+    void Destroy() override;
+
+protected:
+    bool MakeContextCurrent() override { return surface.MakeCurrent(); }
+
+private:
+    ForeignGLWindow surface;
+};
+
+HackWindow& TheHackWindow() {
+    // Never destroyed, as the SDL window: static destruction must not reach the listeners.
+    static HackWindow* theWindow = new HackWindow;
+    return *theWindow;
+}
+
+bool HackWindow::Create(const String&) {
+    if (surface.IsOpen()) return true;
+    Debugger* log = Tarn::GetDebugger();
+    const HackMode& mode = TheHackMode();
+    for (const std::string& argument : mode.unknown) log->Print("Ignoring unknown option \"%s\".\n", argument.c_str());
+    std::string reason = mode.fault;
+    if (!reason.empty() || !surface.Open(mode.window, reason)) {
+        log->Print("No window to draw into: %s\n", reason.c_str());
+        return false;
+    }
+    WatchForDisplayLoss();
+    // The display's rate is not known here, so max_fps stays the limiter's rate.
+    const bool vsync = Tarn::GetPlatform().vsync;
+    vsyncActive = vsync && surface.SetVsync(true);
+    if (!vsyncActive) surface.SetVsync(false);
+    refreshRate = 0;
+    closeRequested = false;
+    log->Print("Drawing into window 0x%lx (%dx%d).\n", surface.Id(), surface.Width(), surface.Height());
+    ContextReady(surface.Width(), surface.Height());
+    return true;
+}
+
+void HackWindow::PumpEvents() {
+    surface.Poll();
+    if (surface.Lost() && !closeRequested) {
+        // A saver that ends its hack with SIGTERM often takes the window away in the same breath.
+        if (!QuitSignalled())
+            Tarn::GetDebugger()->Print("The saver's window is gone (%s); ending.\n", surface.LostReason().c_str());
+        Close();
+    }
+}
+
+void HackWindow::RenderFrame() {
+    if (!surface.IsOpen() || surface.Lost()) return;
+    RenderListeners(surface.Width(), surface.Height());
+    surface.SwapBuffers();
+}
+
+void HackWindow::Destroy() {
+    if (surface.IsOpen()) {
+        // Still current from the last frame even when the window has gone.
+        surface.MakeCurrent();
+        ReleaseListenersGL();
+        surface.Close();
+    }
+    ForgetWindow();
+}
+
+}  // namespace
+
+LinuxWindow& TheLinuxWindow() {
+    if (TheHackMode().active) return TheHackWindow();
+    return TheSdlWindow();
+}

@@ -1,0 +1,224 @@
+"""Kiva as a Linux screen saver's hack: it draws into a window another client owns (here
+bin/saver_window, standing in for the saver), follows its size, leaves input alone, and ends the
+orderly way on a quit signal or when the window goes. The real daemon is test_xscreensaver.py.
+
+Screenshots stay in <build>/e2e-artifacts/ for a person to look at."""
+
+import os
+import pathlib
+import select
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import kiva_e2e as e2e
+from kiva_checks import START_LINES, assert_in_order  # tests/support
+
+ARTIFACTS = e2e.BUILD / "e2e-artifacts"
+TRACE = {"TARN_TRACE_FRAMES": "1", "TARN_TRACE_INPUT": "1"}
+SETTLE_SECONDS = 0.5      # after the first frame, before a screenshot
+QUIT_SECONDS = 0.5        # a quit signal to the process gone
+GONE_SECONDS = 3          # the window destroyed to the process gone (a bound against a hang)
+SOUND_SECONDS = 2
+
+
+class SaverWindow:
+    """A window of another client (bin/saver_window), as a screen saver makes one for its hack."""
+
+    def __init__(self, width, height, *options, env=None):
+        e2e.ensure_display()
+        self.process = subprocess.Popen([str(e2e.BIN / "saver_window"), str(width), str(height), *options],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+        self.id = int(self._answer(), 16)
+
+    def _answer(self, timeout=10):
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        line = self.process.stdout.readline() if ready else ""
+        if not line:
+            raise e2e.Timeout("saver_window did not answer")
+        return line.strip()
+
+    def do(self, command):
+        """Has the stand-in resize ("size W H") or destroy ("destroy", "grab-destroy") its window."""
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        if self._answer() != "ok":
+            raise RuntimeError(f"saver_window: {command} failed")
+
+    def screenshot(self, path):
+        return e2e.screenshot(path, window=self.id)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(10)
+        self.process.stdout.close()
+
+
+def quit_with(kiva, number):
+    """Sends the signal; returns (exit code, seconds until the process was gone)."""
+    sent = time.monotonic()
+    kiva.process.send_signal(number)
+    code = kiva.wait(timeout=10)
+    return code, time.monotonic() - sent
+
+
+class HackMode(unittest.TestCase):
+    def setUp(self):
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+
+    def start(self, kiva):
+        kiva.start()
+        kiva.wait_stderr("frames: first shown")
+        time.sleep(SETTLE_SECONDS)
+
+    def assert_orderly_quit(self, kiva, number):
+        code, seconds = quit_with(kiva, number)
+        self.assertEqual(code, 0, kiva.stderr())
+        self.assertLess(seconds, QUIT_SECONDS, f"{signal.Signals(number).name} took {seconds:.3f} s")
+        assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
+        self.assertEqual(kiva.errors(), "")
+
+    def test_window_id_draws_into_the_window_follows_its_size_and_leaves_input_alone(self):
+        with SaverWindow(400, 300) as target, e2e.Kiva(["--window-id", hex(target.id)], env=TRACE) as kiva:
+            self.start(kiva)
+            e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_window_400x300.png"))
+            self.assertEqual(e2e.find_windows(), [])
+            self.assertIn(f"Drawing into window {hex(target.id)} (400x300).", kiva.stderr())
+
+            # Keys and pointer belong to the saver, Escape too.
+            e2e.xdotool("mousemove", "--sync", 200, 150)
+            e2e.xdotool("mousemove_relative", "--", 40, 20)
+            e2e.xdotool("key", "KP_Add", "w", "Escape")
+            time.sleep(SETTLE_SECONDS)
+            self.assertTrue(kiva.running())
+            self.assertNotIn("input:", kiva.stderr())
+
+            target.do("size 640 480")
+            time.sleep(SETTLE_SECONDS)
+            e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_window_640x480.png"))
+
+            self.assert_orderly_quit(kiva, signal.SIGTERM)
+
+    def test_each_way_in_draws_into_the_saver_window_and_ends_on_each_quit_signal(self):
+        with SaverWindow(400, 300) as target:
+            cases = [
+                (["--window-id", hex(target.id)], {}, signal.SIGTERM),
+                (["-window-id", str(target.id)], {}, signal.SIGINT),
+                (["--root"], {"XSCREENSAVER_WINDOW": hex(target.id)}, signal.SIGHUP),
+                (["-root", "--no-sound"], {"XSCREENSAVER_WINDOW": str(target.id)}, signal.SIGTERM),
+            ]
+            for args, env, number in cases:
+                with self.subTest(args=args, env=env, signal=number.name), \
+                        e2e.Kiva(args, env={**TRACE, **env}) as kiva:
+                    self.start(kiva)
+                    e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_way_in.png"))
+                    self.assertEqual(e2e.find_windows(), [])
+                    self.assert_orderly_quit(kiva, number)
+
+    def test_a_single_buffered_visual_of_the_savers_choice_gets_the_scene(self):
+        with SaverWindow(400, 300, "single-buffered") as target, \
+                e2e.Kiva(["--window-id", hex(target.id)], env=TRACE) as kiva:
+            self.start(kiva)
+            e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_single_buffered.png"))
+            self.assert_orderly_quit(kiva, signal.SIGTERM)
+
+    def test_a_running_display_does_not_keep_the_hack_from_starting(self):
+        # The saver runs a hack per screen and the preview beside it: no instance search.
+        # Small, so that the display's window, in the middle of the screen, leaves the saver's be.
+        small = e2e.WINDOWED_CFG.replace("width = 800", "width = 200").replace("height = 600", "height = 150")
+        with e2e.Kiva(["/s"], platform=small) as display, SaverWindow(400, 300) as target:
+            display.start()
+            display.wait_window()
+            with e2e.Kiva(["--window-id", hex(target.id)], env=TRACE) as kiva:
+                self.start(kiva)
+                e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_beside_display.png"))
+                self.assertEqual(len(e2e.find_windows()), 1)
+                self.assert_orderly_quit(kiva, signal.SIGTERM)
+            self.assertTrue(display.running())
+
+    def test_root_without_a_saver_window_draws_into_the_root_window(self):
+        with e2e.Kiva(["--root"], env={**TRACE, "XSCREENSAVER_WINDOW": None}) as kiva:
+            self.start(kiva)
+            e2e.assert_scene(self, e2e.screenshot(ARTIFACTS / "hack_root.png"))
+            self.assertEqual(e2e.find_windows(), [])
+            self.assert_orderly_quit(kiva, signal.SIGTERM)
+
+    def test_a_window_that_cannot_be_drawn_into_fails_with_its_reason(self):
+        with SaverWindow(100, 100, "input-only") as input_only:
+            cases = [
+                (["--window-id"], {}, "no window id after --window-id"),
+                (["--window-id", "zz"], {}, 'bad window id "zz" (hexadecimal 0x... or decimal)'),
+                (["-window-id", "0x"], {}, 'bad window id "0x"'),
+                (["--window-id", "0"], {}, 'bad window id "0"'),
+                (["--root"], {"XSCREENSAVER_WINDOW": "saver"}, 'bad XSCREENSAVER_WINDOW "saver"'),
+                (["--window-id", "0x7ffffff0"], {}, "there is no window 0x7ffffff0"),
+                (["--window-id", hex(input_only.id)], {}, f"window {hex(input_only.id)} is input-only"),
+                (["--root"], {"DISPLAY": ":4093"}, 'X display ":4093" could not be opened'),
+            ]
+            for args, env, reason in cases:
+                with self.subTest(args=args, env=env):
+                    code, err, errors = e2e.run_once(args, env=env)
+                    self.assertEqual(code, 0)
+                    self.assertIn("Creating window...\nNo window to draw into: " + reason, err)
+                    self.assertEqual(err.count("No window to draw into"), 1)
+                    self.assertEqual(errors, "Unable to create window\n")
+                    self.assertNotIn("Entering message loop...", err)
+
+    def test_the_saver_destroying_its_window_ends_the_program_with_one_line(self):
+        # "grab-destroy": the frame already on its way meets a window that is gone.
+        for command in ("destroy", "grab-destroy"):
+            with self.subTest(command=command), SaverWindow(400, 300) as target, \
+                    e2e.Kiva(["--window-id", hex(target.id)], env=TRACE) as kiva:
+                self.start(kiva)
+                target.do(command)
+                self.assertEqual(kiva.wait(timeout=GONE_SECONDS), 0, kiva.stderr())
+                err = kiva.stderr()
+                self.assertEqual(err.count("The saver's window is gone"), 1, err)
+                self.assertIn(f"The saver's window is gone (window {hex(target.id)} was destroyed); ending.\n"
+                              "frames: ", err)
+                self.assertIn("Exited message loop.", err)
+                self.assertNotIn("X Error", err)
+                self.assertEqual(kiva.errors(), "")
+
+    def test_sound_as_in_the_display_and_none_with_no_sound(self):
+        with SaverWindow(200, 150) as target, tempfile.TemporaryDirectory(prefix="kiva-hack-") as folder:
+            for run, (options, heard) in enumerate((([], True), (["--no-sound"], False), (["-no-sound"], False))):
+                with self.subTest(options=options):
+                    stream = pathlib.Path(folder) / f"stream{run}.raw"
+                    env = {**TRACE, "SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": str(stream)}
+                    with e2e.Kiva(["--window-id", hex(target.id), *options], env=env) as kiva:
+                        self.start(kiva)
+                        time.sleep(SOUND_SECONDS)
+                        self.assert_orderly_quit(kiva, signal.SIGTERM)
+                    size = stream.stat().st_size if stream.exists() else 0
+                    if heard:
+                        self.assertGreater(size, 11025, "the stream did not reach the device")
+                    else:
+                        self.assertEqual(size, 0, "sound reached the device with the sound off")
+
+    def test_the_display_going_away_ends_the_hack(self):
+        server, display = e2e.start_xvfb((400, 300))
+        try:
+            env = dict(os.environ, DISPLAY=display)
+            with SaverWindow(400, 300, env=env) as target, \
+                    e2e.Kiva(["--window-id", hex(target.id)], env={**TRACE, "DISPLAY": display}) as kiva:
+                self.start(kiva)
+                server.kill()
+                server.wait(10)
+                self.assertEqual(kiva.wait(timeout=10), 1)
+                self.assertIn("Display connection lost; ending.", kiva.errors())
+        finally:
+            e2e.stop_xvfb(server)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "framework/sdl/HackMode.h"
+
+namespace {
+
+HackMode Read(std::vector<const char*> arguments, const char* saverWindow = nullptr) {
+    arguments.insert(arguments.begin(), "kiva");
+    return ReadHackMode(static_cast<int>(arguments.size()), arguments.data(), saverWindow);
+}
+
+}  // namespace
+
+TEST(HackMode, TheSaversSwitchesAndTheirWindow) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* saverWindow;
+        unsigned long window;
+        bool sound;
+    };
+    const Case cases[] = {
+        {{"--root"}, nullptr, 0, true},
+        {{"-root"}, "", 0, true},
+        {{"--root"}, "0x600008", 0x600008, true},
+        {{"-root"}, "6291464", 6291464, true},
+        {{"--root", "--no-sound"}, "0X1a", 0x1a, false},
+        {{"-no-sound", "-window-id", "0xFFFFFFFF"}, nullptr, 0xffffffffUL, false},
+        {{"--window-id", "42"}, "0x600008", 42, true},             // the preview's window wins
+        {{"--root", "--window-id", "0x2a"}, nullptr, 0x2a, true},
+        {{"--window-id", "0x2a", "--root"}, "0x99", 0x2a, true},
+    };
+    for (const Case& c : cases) {
+        HackMode mode = Read(c.arguments, c.saverWindow);
+        SCOPED_TRACE(c.arguments[0]);
+        EXPECT_TRUE(mode.active);
+        EXPECT_EQ(mode.fault, "");
+        EXPECT_EQ(mode.window, c.window);
+        EXPECT_EQ(mode.sound, c.sound);
+        EXPECT_TRUE(mode.unknown.empty());
+    }
+}
+
+TEST(HackMode, BadWindowIdsAreFaultsStillInHackMode) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* saverWindow;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {{"--window-id"}, nullptr, "no window id after --window-id"},
+        {{"--window-id", "zz"}, nullptr, "bad window id \"zz\" (hexadecimal 0x... or decimal)"},
+        {{"--window-id", "0x"}, nullptr, "bad window id \"0x\" (hexadecimal 0x... or decimal)"},
+        {{"--window-id", "0"}, nullptr, "bad window id \"0\" (hexadecimal 0x... or decimal)"},
+        {{"--window-id", "12ab"}, nullptr, "bad window id \"12ab\" (hexadecimal 0x... or decimal)"},
+        {{"--window-id", "-5"}, nullptr, "bad window id \"-5\" (hexadecimal 0x... or decimal)"},
+        {{"--window-id", "0x100000000"}, nullptr, "bad window id \"0x100000000\" (hexadecimal 0x... or decimal)"},
+        {{"--window-id", ""}, nullptr, "bad window id \"\" (hexadecimal 0x... or decimal)"},
+        {{"--root"}, "saver", "bad XSCREENSAVER_WINDOW \"saver\" (hexadecimal 0x... or decimal)"},
+        {{"--root"}, " 0x10", "bad XSCREENSAVER_WINDOW \" 0x10\" (hexadecimal 0x... or decimal)"},
+    };
+    for (const Case& c : cases) {
+        HackMode mode = Read(c.arguments, c.saverWindow);
+        SCOPED_TRACE(c.fault);
+        EXPECT_TRUE(mode.active);
+        EXPECT_EQ(mode.fault, c.fault);
+    }
+}
+
+TEST(HackMode, OtherCommandLinesKeepTheirMeaning) {
+    const std::vector<std::vector<const char*>> lines = {
+        {}, {"/s"}, {"/S"}, {"/c"}, {"/p", "123"}, {"--no-sound"}, {"root"}, {"---root"}, {"--root=1"}, {"/root"},
+        {"--window-idx", "5"},
+    };
+    for (const auto& line : lines) {
+        HackMode mode = Read(line, "0x600008");
+        EXPECT_FALSE(mode.active) << (line.empty() ? "(none)" : line[0]);
+        EXPECT_EQ(mode.window, 0u);
+        EXPECT_TRUE(mode.sound);
+    }
+}
+
+TEST(HackMode, UnknownArgumentsBesideTheSwitchesAreKeptToBeReported) {
+    HackMode mode = Read({"-fps", "--root", "extra"});
+    EXPECT_TRUE(mode.active);
+    EXPECT_EQ(mode.unknown, (std::vector<std::string>{"-fps", "extra"}));
+}
