@@ -51,6 +51,7 @@ import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import xsession  # noqa: E402
+from kiva_checks import is_star  # noqa: E402,F401
 from xsession import (SOURCE, TITLE, Timeout, ensure_display, read_pixels,  # noqa: E402,F401
                       start_xvfb, stop_xvfb, wait_until, xdotool)
 
@@ -170,7 +171,7 @@ def assert_scene(test, path):
     they belong)."""
     picture = read_pixels(path)
     dark = share(picture, SKY, lambda r, g, b: r + g + b < 90)
-    stars = share(picture, SKY, lambda r, g, b: min(r, g, b) > 75)
+    stars = share(picture, SKY, is_star)
     brick = share(picture, END_WALL, lambda r, g, b: r > 80 and r > g > b)
     where = f"{path}: dark sky {dark:.3f}, stars {stars:.4f}, brick {brick:.3f}"
     test.assertGreater(dark, MIN_DARK_SKY, where)

@@ -76,7 +76,7 @@ class Render(unittest.TestCase):
             # Sky: dark, with stars: faint white points far above the sky's own level (they are
             # kept dim, so the bursts outshine them; tests/e2e/test_look.py measures by how much).
             sky_dark = count(rgb, 0, 0, WIDTH, 200, lambda r, g, b: r + g + b < 90)
-            stars = count(rgb, 0, 0, WIDTH, 200, lambda r, g, b: min(r, g, b) > 25)
+            stars = count(rgb, 0, 0, WIDTH, 200, e2e.is_star)
             self.assertGreater(sky_dark, WIDTH * 200 * 0.8)
             self.assertGreater(stars, 40)
             # Hills: green above the end wall.

@@ -21,7 +21,9 @@ import xml.etree.ElementTree as ET
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parents[0] / "support"))
 sys.path.insert(0, str(HERE.parents[0] / "e2e"))
+import kiva_checks  # noqa: E402
 import xsession  # noqa: E402
+from test_hack import SaverWindow  # noqa: E402  a window of another client's, as a saver makes one
 from test_plugin import body_pixels  # noqa: E402  the plug-in's bodies, as the e2e test sees them
 
 SOURCE = xsession.SOURCE
@@ -46,7 +48,7 @@ SETTLE_SECONDS = 1.0
 # The start view in a 4:3 picture, as the e2e tests judge it at 800 x 600: (what, the box's
 # left, top, right and bottom as shares of the picture, pixel test, at least this share of its
 # pixels).
-SCENE = [("stars", (0, 0, 1, 1 / 3), lambda r, g, b: min(r, g, b) > 75, 40 / (800 * 200)),
+SCENE = [("stars", (0, 0, 1, 1 / 3), kiva_checks.is_star, 40 / (800 * 200)),
          ("lit brick walls", (1 / 8, 380 / 600, 7 / 8, 470 / 600),
           lambda r, g, b: r > 80 and r > g > b, 0.5)]
 MIN_BODY_SHARE = 300 / (800 * 600)
@@ -207,9 +209,11 @@ class Package(Tree):
 
     def test_program_runs_from_the_unpacked_package(self):
         run("dpkg-deb", "-x", DEB, self.root)
-        # Full screen by hand until the saver's way in is there; then a window this test opens,
-        # args=["--window-id", str(window)], into=window.
-        self.assertEqual(self.run_program(self.root / "usr", args=["/s"])[2:], SCREEN)
+        # The way a saver starts it: through the link, into a window of another client's.
+        with SaverWindow(800, 600, env=dict(os.environ, DISPLAY=self.display)) as window:
+            geometry = self.run_program(self.root / "usr", args=["--window-id", hex(window.id)],
+                                        into=window.id)
+        self.assertEqual(geometry[2:], (800, 600))
 
 
 def installed(package="kiva"):

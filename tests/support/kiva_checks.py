@@ -5,6 +5,12 @@ debugger text under Wine."""
 
 import re
 
+# A star as a screenshot shows it: the sky keeps its stars faint so that the bursts outshine
+# them, but each is still a white point well above the sky's own level.
+def is_star(r, g, b):
+    return min(r, g, b) > 25
+
+
 # The start-up lines, in the order they come.
 START_LINES = ["Creating window...", "Window is displayed.", "Entering message loop..."]
 

@@ -5,7 +5,7 @@ import time
 import unittest
 
 import kiva_wine as wine
-from kiva_checks import START_LINES, assert_in_order, assert_key_codes, pointer_xs  # tests/support
+from kiva_checks import START_LINES, assert_in_order, assert_key_codes, is_star, pointer_xs  # tests/support
 
 WIDTH, HEIGHT = 800, 600          # the window of WINDOWED_CFG
 DECLINE_SECONDS = 5               # "at once", with Wine's own start-up in it
@@ -53,7 +53,7 @@ def assert_scene(test, rgb, width, height):
 
     sky = width * rows(200)
     test.assertGreater(count(rgb, width, 0, 0, width, rows(200), lambda r, g, b: r + g + b < 90), sky * 0.8)
-    test.assertGreater(count(rgb, width, 0, 0, width, rows(200), lambda r, g, b: min(r, g, b) > 25), 30)
+    test.assertGreater(count(rgb, width, 0, 0, width, rows(200), is_star), 30)
     test.assertGreater(count(rgb, width, 0, rows(300), width, rows(400),
                              lambda r, g, b: g > r + 10 and g > b + 10), 2000 * sky // (800 * 200))
     walls = (columns(700) - columns(100)) * (rows(470) - rows(380))
