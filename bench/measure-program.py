@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Figures of the real program: start-up, exit, CPU at the frame limiter's rate, frames per
+"""Figures of the real program: start-up, exit after Escape and after SIGTERM, CPU at the frame limiter's rate, frames per
 second with the limiter off, resident memory.
 
     bench/measure-program.py [--build DIR] [--runs N] [--seconds S] [--threads T]
@@ -15,6 +15,7 @@ import argparse
 import os
 import pathlib
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -99,6 +100,15 @@ class Run:
         arrived = self.when(f"input: key 1 {ESCAPE_CODE}") + self.started
         return ended - sent, ended - arrived
 
+    def terminate(self):
+        """Sends SIGTERM, as a screen saver daemon ends its hack; seconds to the exit."""
+        sent = time.monotonic()
+        self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(30)
+        if code != 0:
+            raise RuntimeError(f"SIGTERM ended the program with {code}")
+        return time.monotonic() - sent
+
     def frames(self):
         """(frames, seconds) the loop logged at its end."""
         for _, line in self.lines:
@@ -126,7 +136,7 @@ def main():
     try:
         print(f"kiva {build / 'bin' / 'kiva'}, Xvfb {display} 1280x720x24, "
               f"LP_NUM_THREADS={options.threads}, {os.cpu_count()} CPUs")
-        shown, first, exits, exits_inside = [], [], [], []
+        shown, first, exits, exits_inside, terminated = [], [], [], [], []
         for _ in range(options.runs):
             run = Run(build, display, options.threads)
             try:
@@ -138,11 +148,19 @@ def main():
                 exits_inside.append(inside)
             finally:
                 run.close()
+            run = Run(build, display, options.threads)
+            try:
+                run.when("frames: first shown")
+                time.sleep(1)
+                terminated.append(run.terminate())
+            finally:
+                run.close()
         ms = lambda values: f"{statistics.median(values) * 1000:.0f} ms (min {min(values) * 1000:.0f}, max {max(values) * 1000:.0f})"
         print(f"start-up to 'Window is displayed.': {ms(shown)}")
         print(f"start-up to the first frame shown:  {ms(first)}")
         print(f"exit after Escape (key sent to exit): {ms(exits)}")
         print(f"exit after Escape (key received to exit): {ms(exits_inside)}")
+        print(f"exit after SIGTERM (signal sent to exit): {ms(terminated)}")
 
         for label, vsync, fps in (("frame limiter at 60 fps (vsync = no, max_fps = 60)", "no", 60),
                                   ("limiter off (vsync = no, max_fps = 1000)", "no", 1000)):
