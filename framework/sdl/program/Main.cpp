@@ -1,3 +1,4 @@
+// The Linux program's entry: the switches go to the shared entry, or start a screen saver's hack.
 #include <string>
 #include "app/Entry.h"
 #include "framework/sdl/HackMode.h"
