@@ -37,7 +37,8 @@ void InstallQuitSignals() {
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // Once only: a second signal, while an orderly end is stuck somewhere, ends the process.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
     // SDL's own handlers would only post a quit event for two of the three; these stay in charge.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

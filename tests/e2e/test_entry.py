@@ -66,6 +66,23 @@ class QuitSignals(unittest.TestCase):
                 self.assertEqual(kiva.errors(), "")
                 self.assertEqual(e2e.find_windows(), [])
 
+    def test_a_second_signal_ends_a_clean_up_that_is_still_waiting(self):
+        # A device that takes seconds a period keeps the clean-up waiting for it for most of a
+        # second; a second SIGTERM in that time ends the process there and then.
+        with tempfile.TemporaryDirectory(prefix="kiva-quit-") as folder, \
+                e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIODELAY": "3000",
+                                      "SDL_DISKAUDIOFILE": f"{folder}/stream.raw"}) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_stderr(START_LINES[-1])
+            kiva.process.send_signal(signal.SIGTERM)
+            kiva.wait_stderr("Exited message loop.")
+            sent = time.monotonic()
+            kiva.process.send_signal(signal.SIGTERM)
+            self.assertEqual(kiva.wait(timeout=10), -signal.SIGTERM, kiva.stderr())
+            seconds = time.monotonic() - sent
+            self.assertLess(seconds, self.QUIT_SECONDS, f"the second SIGTERM took {seconds:.3f} s")
+
 
 class Input(unittest.TestCase):
     """The framework's input as the listeners see it (TARN_TRACE_INPUT logs every event)."""
