@@ -50,9 +50,13 @@ void RemoveErrorHandler() {
     watch = ErrorWatch();
     if (!handlerInstalled) return;
     XErrorHandler current = XSetErrorHandler(previousHandler);
-    // Someone else's handler came in after ours: leave theirs in place.
-    if (current != OnXError) XSetErrorHandler(current);
     handlerInstalled = false;
+    // Someone else's handler came in after ours: leave theirs in place, and ours (which it may
+    // still call) passing errors on as before.
+    if (current != OnXError) {
+        XSetErrorHandler(current);
+        return;
+    }
     previousHandler = nullptr;
 }
 
