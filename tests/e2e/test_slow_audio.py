@@ -12,8 +12,9 @@ import unittest
 import kiva_e2e as e2e
 
 # The disk driver's time per 23 ms device period, in ms: each is slow enough that the three
-# queued blocks take longer to play out than clean-up waits for them.
-DELAYS_MS = (40, 46, 50)
+# queued blocks take longer to play out than clean-up waits for them. At 3 s the device does
+# not even stop within the close's own wait, and is left to the process's exit.
+DELAYS_MS = (40, 46, 50, 3000)
 RUNS_PER_DELAY = 4
 RUN_SECONDS = 1.0
 # A hang guard, not a measure: clean-up gives a stuck device under a second.
