@@ -93,7 +93,8 @@ class Installed(unittest.TestCase):
                     hidden_while_running = kiva.running()
                     break
             self.assertTrue(hidden_while_running, "the window was still up when the program ended")
-            self.assertEqual(kiva.wait(), 0)
+            # Wine's own lines say where a crash at exit came from.
+            self.assertEqual(kiva.wait(), 0, kiva.stderr()[-4000:])
             self.assertIn("Exited message loop.", kiva.debug())
             self.assertEqual(kiva.errors(), "")
             self.assertEqual(wine.find_windows(), [])
