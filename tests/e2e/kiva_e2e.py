@@ -48,6 +48,7 @@ import pathlib
 import shutil
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import xsession  # noqa: E402
@@ -178,6 +179,14 @@ def assert_scene(test, path):
     test.assertGreater(stars, MIN_STARS, where)
     test.assertGreater(brick, MIN_BRICK, where)
     return picture
+
+
+def quit_with(kiva, number):
+    """Sends the signal; returns (exit code, seconds until the process was gone)."""
+    sent = time.monotonic()
+    kiva.process.send_signal(number)
+    code = kiva.wait(timeout=10)
+    return code, time.monotonic() - sent
 
 
 def run_once(args, timeout=15, **options):

@@ -56,10 +56,8 @@ class QuitSignals(unittest.TestCase):
                 kiva.wait_window()
                 kiva.wait_stderr(START_LINES[-1])
                 time.sleep(1)
-                sent = time.monotonic()
-                kiva.process.send_signal(number)
-                self.assertEqual(kiva.wait(timeout=10), 0, kiva.stderr())
-                seconds = time.monotonic() - sent
+                code, seconds = e2e.quit_with(kiva, number)
+                self.assertEqual(code, 0, kiva.stderr())
                 self.assertLess(seconds, self.QUIT_SECONDS, f"{number.name} took {seconds:.3f} s")
                 assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
                 self.assertNotIn("waveOut", kiva.stderr())
@@ -77,10 +75,8 @@ class QuitSignals(unittest.TestCase):
             kiva.wait_stderr(START_LINES[-1])
             kiva.process.send_signal(signal.SIGTERM)
             kiva.wait_stderr("Exited message loop.")
-            sent = time.monotonic()
-            kiva.process.send_signal(signal.SIGTERM)
-            self.assertEqual(kiva.wait(timeout=10), -signal.SIGTERM, kiva.stderr())
-            seconds = time.monotonic() - sent
+            code, seconds = e2e.quit_with(kiva, signal.SIGTERM)
+            self.assertEqual(code, -signal.SIGTERM, kiva.stderr())
             self.assertLess(seconds, self.QUIT_SECONDS, f"the second SIGTERM took {seconds:.3f} s")
 
 

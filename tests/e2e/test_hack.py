@@ -63,14 +63,6 @@ class SaverWindow:
         self.process.stdout.close()
 
 
-def quit_with(kiva, number):
-    """Sends the signal; returns (exit code, seconds until the process was gone)."""
-    sent = time.monotonic()
-    kiva.process.send_signal(number)
-    code = kiva.wait(timeout=10)
-    return code, time.monotonic() - sent
-
-
 class HackMode(unittest.TestCase):
     def setUp(self):
         ARTIFACTS.mkdir(parents=True, exist_ok=True)
@@ -81,7 +73,7 @@ class HackMode(unittest.TestCase):
         time.sleep(SETTLE_SECONDS)
 
     def assert_orderly_quit(self, kiva, number):
-        code, seconds = quit_with(kiva, number)
+        code, seconds = e2e.quit_with(kiva, number)
         self.assertEqual(code, 0, kiva.stderr())
         self.assertLess(seconds, QUIT_SECONDS, f"{signal.Signals(number).name} took {seconds:.3f} s")
         assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
