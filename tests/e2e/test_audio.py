@@ -15,6 +15,7 @@ WINDOW = 160          # bytes of a clip looked for as one exact run
 WINDOW_STEP = 120     # spacing of the windows along a clip
 MIN_DEVIATION = 6     # mean distance from silence for a window to be distinctive
 FIRST_SOUND_BYTES = 32  # of the first sound, compared with the launch clip alone
+LISTEN_SECONDS = 25     # from the start, for a launch and a burst to be heard
 
 
 def read_clip(name):
@@ -53,17 +54,19 @@ class AudioStream(unittest.TestCase):
                 kiva.start()
                 kiva.wait_window()
 
-                # Every firework bursts within 12 s of the start; look until both are heard.
+                # Every firework bursts within 12 s of the start; look until both are heard. A
+                # burst wholly overlapped by other sounds cannot be matched, so the look goes on
+                # past the first bursts for later ones.
                 found = {}
-                end = time.monotonic() + 15
+                end = time.monotonic() + LISTEN_SECONDS
                 while time.monotonic() < end:
                     time.sleep(1)
                     stream = path.read_bytes() if path.exists() else b""
                     found = {"launch": starts_of(stream, launch), "explode": starts_of(stream, explode)}
                     if found["launch"] and found["explode"]:
                         break
-                self.assertTrue(found.get("launch"), "no launch sound within 15 s")
-                self.assertTrue(found.get("explode"), "no explosion sound within 15 s")
+                self.assertTrue(found.get("launch"), f"no launch sound within {LISTEN_SECONDS} s")
+                self.assertTrue(found.get("explode"), f"no explosion sound within {LISTEN_SECONDS} s")
 
                 kiva.key("Escape")
                 before = time.monotonic()
