@@ -255,8 +255,9 @@ class Run:
 
 def watch(run, seconds, out=None, after_burst=None, log=None):
     """Takes the reference frame, then measures screenshots for up to `seconds`, or with
-    after_burst until that many seconds after the first sign of a burst: a flash frame, or
-    BURST_PIXELS spark pixels (more than a climbing rocket's flame shows). Returns (best
+    after_burst until that many seconds after the first frame with BURST_PIXELS spark pixels
+    (a burst in full view: more than a climbing rocket's flame shows; a flash alone may be a
+    burst far off or out of view, and the watch goes on for a nearer one). Returns (best
     figures or None, the reference's figures, frames measured, flash frames left out); writes
     the reference and the best frame into out; log(seconds, figures) sees every frame."""
     time.sleep(REFERENCE_SECONDS)
@@ -279,7 +280,6 @@ def watch(run, seconds, out=None, after_burst=None, log=None):
             log(time.monotonic() - started, figures)
         if figures["flash"]:
             flashes += 1
-            burst = burst or time.monotonic()
             continue
         if best is None or figures["spark_pixels"] > best["spark_pixels"]:
             best, best_frame = figures, frame

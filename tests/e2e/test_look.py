@@ -11,8 +11,9 @@ import look_measure as look
 
 ARTIFACTS = e2e.BUILD / "e2e-artifacts"
 # Every firework bursts within 12 s of the start (wait, fuse, ignition and flight together);
-# of three, one comes sooner. The sparks are at their widest within a second or two.
-WATCH_SECONDS = 16.0
+# of three, one comes sooner, and their successors follow. The sparks are at their widest
+# within a second or two. A burst far off or out of view leaves the watch to a later one.
+WATCH_SECONDS = 24.0
 AFTER_BURST_SECONDS = 2.0
 # The stars, with room: fewer than half the sparks, and their p99 at most 0.4 of the sparks'
 # (a half would do). The sky alone, before any burst: hardly a pixel above the lit level.
