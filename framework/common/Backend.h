@@ -2,7 +2,7 @@
 #include <cstddef>
 #include "tarn/Tarn.h"
 
-// What each platform backend (framework/sdl, framework/win32) supplies to the
+// What each platform backend (framework/linux, framework/win32) supplies to the
 // portable part of the framework.
 namespace TarnBackend {
 Window* DefaultWindow();

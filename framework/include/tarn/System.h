@@ -2,7 +2,7 @@
 #include <cstddef>
 
 // The few operating-system services the system needs, behind one seam so that
-// tests can watch or replace them. framework/sdl and framework/win32 implement
+// tests can watch or replace them. framework/linux and framework/win32 implement
 // it; Tarn::SetSystem swaps it (tests).
 class System {
 public:

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <thread>
 #include "AudioFixture.h"
-#include "framework/sdl/SdlWaveOut.h"
+#include "framework/linux/LinuxWaveOut.h"
 
 namespace {
 
@@ -75,10 +75,10 @@ protected:
         path = ::testing::TempDir() + "kiva_unit_audio_" + std::to_string(::getpid()) + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-        Tarn::SetWaveOut(SdlWaveOutDriver());
+        Tarn::SetWaveOut(LinuxWaveOutDriver());
     }
     void TearDown() override {
-        SdlWaveOutCleanUp();
+        LinuxWaveOutCleanUp();
         std::remove(path.c_str());
         AudioTest::TearDown();
     }
@@ -96,7 +96,7 @@ TEST_F(SdlStreamTest, StreamsMixedPlaybacksAndClosesFromTheWorker) {
     app.StopAudio();
     ASSERT_TRUE(app.WaitForAudioClosed(1000));
     EXPECT_EQ(CountAudioBuffers(), 0);
-    SdlWaveOutCleanUp();
+    LinuxWaveOutCleanUp();
     EXPECT_TRUE(Errors().empty());
 
     // Silence, then the clip at half amplitude once, then silence again.
@@ -121,7 +121,7 @@ TEST_F(SdlStreamTest, CleanUpClosesAStreamThatWasNeverStopped) {
     clip.clip.Play();
     std::this_thread::sleep_for(150ms);
     const auto before = std::chrono::steady_clock::now();
-    SdlWaveOutCleanUp();
+    LinuxWaveOutCleanUp();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     // The worker is gone: nothing mixes any more.
     const int32_t cursor = app.sounds.count ? app.sounds.items[0]->cursor : -1;
@@ -131,11 +131,11 @@ TEST_F(SdlStreamTest, CleanUpClosesAStreamThatWasNeverStopped) {
 
 TEST_F(AudioTest, SdlDeviceThatCannotOpenGivesASilentRun) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    Tarn::SetWaveOut(SdlWaveOutDriver());
+    Tarn::SetWaveOut(LinuxWaveOutDriver());
     GetApp().StartAudio();
     EXPECT_EQ(GetApp().waveOut, nullptr);
     EXPECT_EQ(Errors(), std::vector<std::string>{"*** waveOutOpen failed!\n"});
-    SdlWaveOutCleanUp();
+    LinuxWaveOutCleanUp();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "framework/sdl/HackMode.h"
+#include "framework/linux/HackMode.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ForeignGLWindow.h"
 #include "HackMode.h"
 #include "QuitSignals.h"
-#include "SdlBackend.h"
+#include "LinuxBackend.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "WinMmWaveOut.h"
+#include "Win32WaveOut.h"
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -125,7 +125,7 @@ void CALLBACK WaveCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR
 
 WAVEHDR* OwnHeader(WaveHeader* header) { return static_cast<WAVEHDR*>(header->reserved); }
 
-class WinMmWaveOut : public WaveOutDriver {
+class Win32WaveOut : public WaveOutDriver {
 public:
     bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback,
               uintptr_t instance) override {
@@ -242,12 +242,12 @@ public:
 
 }  // namespace
 
-WaveOutDriver* WinMmWaveOutDriver() {
-    static WinMmWaveOut driver;
+WaveOutDriver* Win32WaveOutDriver() {
+    static Win32WaveOut driver;
     return &driver;
 }
 
-void WinMmWaveOutCleanUp() {
+void Win32WaveOutCleanUp() {
     for (const std::shared_ptr<WaveOutWorker>& device : WaveOutWorker::WaitForOwners())
-        WinMmWaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
+        Win32WaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
 }

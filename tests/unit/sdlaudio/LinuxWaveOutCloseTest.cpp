@@ -7,7 +7,7 @@
 #include <vector>
 #include "QueuedBlocks.h"
 #include "ScriptedSdlAudio.h"
-#include "framework/sdl/SdlWaveOut.h"
+#include "framework/linux/LinuxWaveOut.h"
 #include "tarn/Tarn.h"
 
 namespace {
@@ -29,14 +29,14 @@ void OwnerCallback(WaveOutDevice* device, unsigned message, uintptr_t, uintptr_t
     ++owner->running;
     if (owner->callbacks++ == 0) {
         if (owner->onFirst == Owner::OnFirstBlock::Close)
-            owner->closedFromWorker = SdlWaveOutDriver()->Close(device);
+            owner->closedFromWorker = LinuxWaveOutDriver()->Close(device);
         else
             owner->gate.Wait();
     }
     --owner->running;
 }
 
-class SdlWaveOutClose : public ::testing::Test {
+class LinuxWaveOutClose : public ::testing::Test {
 protected:
     void SetUp() override {
         audio.Reset();
@@ -47,7 +47,7 @@ protected:
         // Whatever the test left stuck comes back now; then nothing may be running.
         audio.closeGate.Open();
         theOwner.gate.Open();
-        SdlWaveOutCleanUp();
+        LinuxWaveOutCleanUp();
         EXPECT_TRUE(audio.Faults().empty()) << audio.Faults()[0];
         owner = nullptr;
     }
@@ -56,7 +56,7 @@ protected:
     void PlayFirstBlock() { audio.Pull(static_cast<int>(QueuedBlocks::kBlock)); }
 
     ScriptedSdlAudio& audio = ScriptedSdlAudio::Get();
-    WaveOutDriver* driver = SdlWaveOutDriver();
+    WaveOutDriver* driver = LinuxWaveOutDriver();
     WaveOutDevice* device = nullptr;
     Owner theOwner;
     QueuedBlocks stream;
@@ -86,7 +86,7 @@ CloseOutcome CloseFromAnotherThread(WaveOutDriver* driver, WaveOutDevice* device
     return outcome;
 }
 
-TEST_F(SdlWaveOutClose, CloseWaitsForAWorkersCloseInFlight) {
+TEST_F(LinuxWaveOutClose, CloseWaitsForAWorkersCloseInFlight) {
     // The worker closes from the owner's callback, and the device takes its time to stop.
     audio.closeGate.Close();
     PlayFirstBlock();
@@ -98,12 +98,12 @@ TEST_F(SdlWaveOutClose, CloseWaitsForAWorkersCloseInFlight) {
     EXPECT_TRUE(theOwner.closedFromWorker);
     // Nothing runs once Close has returned.
     PlayFirstBlock();
-    SdlWaveOutCleanUp();
+    LinuxWaveOutCleanUp();
     EXPECT_EQ(theOwner.callbacks.load(), outcome.callbacks);
     EXPECT_EQ(audio.ClosesFinished(), 1);
 }
 
-TEST_F(SdlWaveOutClose, CloseWaitsForACallbackInProgress) {
+TEST_F(LinuxWaveOutClose, CloseWaitsForACallbackInProgress) {
     theOwner.onFirst = Owner::OnFirstBlock::WaitAtGate;
     theOwner.gate.Close();
     PlayFirstBlock();
@@ -113,11 +113,11 @@ TEST_F(SdlWaveOutClose, CloseWaitsForACallbackInProgress) {
     EXPECT_EQ(outcome.callbacksRunning, 0) << "Close returned while a callback ran";
     EXPECT_EQ(outcome.closesFinished, 1);
     PlayFirstBlock();
-    SdlWaveOutCleanUp();
+    LinuxWaveOutCleanUp();
     EXPECT_EQ(theOwner.callbacks.load(), 1);
 }
 
-TEST_F(SdlWaveOutClose, CleanUpAbandonsADeviceThatNeverStopsAndExitsCleanly) {
+TEST_F(LinuxWaveOutClose, CleanUpAbandonsADeviceThatNeverStopsAndExitsCleanly) {
     // The stream drains and the worker closes, but the device never lets go: clean-up's
     // wait for the owner runs out, its own Close meets the close in flight.
     audio.closeGate.Close();
@@ -132,7 +132,7 @@ TEST_F(SdlWaveOutClose, CleanUpAbandonsADeviceThatNeverStopsAndExitsCleanly) {
     // Long after, the device comes back: the worker finishes its close, calls nobody, and
     // the audio subsystem can go.
     audio.closeGate.Open();
-    SdlWaveOutCleanUp();
+    LinuxWaveOutCleanUp();
     EXPECT_EQ(audio.ClosesFinished(), 1);
     EXPECT_EQ(theOwner.callbacks.load(), callbacks);
     EXPECT_EQ(audio.AudioInits(), 0);

@@ -1,8 +1,8 @@
 #include <SDL.h>
-#include "SdlBackend.h"
+#include "LinuxBackend.h"
 
-SdlInput& TheSdlInput() {
-    static SdlInput* theInput = new SdlInput;  // never destroyed, like the window
+LinuxInput& TheLinuxInput() {
+    static LinuxInput* theInput = new LinuxInput;  // never destroyed, like the window
     return *theInput;
 }
 
@@ -47,7 +47,7 @@ int VirtualKeyFromSdl(int scancode, int keycode) {
     }
 }
 
-void SdlInput::HandleEvent(const SDL_Event& event) {
+void LinuxInput::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -99,7 +99,7 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
     }
 }
 
-void SdlInput::Capture() {
+void LinuxInput::Capture() {
     SDL_GetMouseState(&pointerX, &pointerY);
     // Warping back to the centre after each move, rather than raw device motion: pointer warps
     // (remote desktops, xdotool, tablets in absolute mode) then still turn the view.
@@ -108,12 +108,12 @@ void SdlInput::Capture() {
     if (!relative) Tarn::GetDebugger()->Print("Relative pointer motion unavailable: %s\n", SDL_GetError());
 }
 
-void SdlInput::Uncapture() {
+void LinuxInput::Uncapture() {
     if (relative) SDL_SetRelativeMouseMode(SDL_FALSE);
     relative = false;
 }
 
-void SdlInput::Reset() {
+void LinuxInput::Reset() {
     Uncapture();
     for (int i = 0; i < kScancodes; ++i) scancodeDown[i] = false;
     ForgetAll();

@@ -7,7 +7,7 @@
 #include <vector>
 #include "QueuedBlocks.h"
 #include "ScriptedWinMm.h"
-#include "framework/win32/WinMmWaveOut.h"
+#include "framework/win32/Win32WaveOut.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void OwnerCallback(WaveOutDevice* device, unsigned message, uintptr_t, uintptr_t
     ++owner->running;
     if (owner->callbacks++ == 0) {
         auto* header = reinterpret_cast<WaveHeader*>(param1);
-        WaveOutDriver* driver = WinMmWaveOutDriver();
+        WaveOutDriver* driver = Win32WaveOutDriver();
         switch (owner->step) {
         case OwnerStep::Unprepare: driver->UnprepareHeader(device, header); break;  // a stream closing
         case OwnerStep::Write: driver->Write(device, header); break;                // a stream going on
@@ -64,12 +64,12 @@ protected:
     }
     void TearDown() override {
         winmm.Release();
-        WinMmWaveOutCleanUp();
+        Win32WaveOutCleanUp();
         owner = nullptr;
     }
 
     ScriptedWinMm& winmm = ScriptedWinMm::Get();
-    WaveOutDriver* driver = WinMmWaveOutDriver();
+    WaveOutDriver* driver = Win32WaveOutDriver();
     WaveOutDevice* device = nullptr;
     Owner theOwner;
     QueuedBlocks stream;
@@ -98,7 +98,7 @@ TEST_P(WinMmClose, EachHeaderHasOneOwnerAndCloseWaitsForTheWorker) {
     EXPECT_FALSE(handleOpenAtReturn) << "Close returned before the device was closed";
     EXPECT_EQ(runningAtReturn, 0) << "Close returned while a callback ran";
 
-    WinMmWaveOutCleanUp();
+    Win32WaveOutCleanUp();
     EXPECT_EQ(winmm.Faults(), std::vector<std::string>{});
     EXPECT_FALSE(winmm.HandleOpen());
     EXPECT_EQ(winmm.PreparedCount(), 0) << "a header was left prepared";

@@ -2,7 +2,7 @@
 #include "../common/Backend.h"
 #include "../common/FrameLimiter.h"
 #include "QuitSignals.h"
-#include "SdlBackend.h"
+#include "LinuxBackend.h"
 #include "tarn/Tarn.h"
 
 namespace {

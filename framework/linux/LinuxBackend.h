@@ -44,7 +44,7 @@ private:
     void* context = nullptr;  // SDL_GLContext
 };
 
-class SdlInput : public InputBase {
+class LinuxInput : public InputBase {
 public:
     void HandleEvent(const SDL_Event& event);
     // Relative pointer motion for the shown window, so turning never stops at the screen's edge.
@@ -62,7 +62,7 @@ private:
 };
 
 SdlWindow& TheSdlWindow();
-SdlInput& TheSdlInput();
+LinuxInput& TheLinuxInput();
 // The window in force: the saver's in hack mode, else the SDL one.
 LinuxWindow& TheLinuxWindow();
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 #include "HackMode.h"
-#include "SdlBackend.h"
+#include "LinuxBackend.h"
 #include "X11WindowSearch.h"
 
 namespace {

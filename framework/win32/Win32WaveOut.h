@@ -2,7 +2,7 @@
 #include "tarn/WaveOut.h"
 
 // The Windows wave-output device on winmm.
-WaveOutDriver* WinMmWaveOutDriver();
+WaveOutDriver* Win32WaveOutDriver();
 // Closes any device still open (bounded wait for its worker); called from
 // Tarn::CleanUp.
-void WinMmWaveOutCleanUp();
+void Win32WaveOutCleanUp();

@@ -1,6 +1,6 @@
 #include <SDL.h>
 #include <GL/gl.h>
-#include "SdlBackend.h"
+#include "LinuxBackend.h"
 #include <cstring>
 #include "X11DisplayLoss.h"
 
@@ -92,7 +92,7 @@ bool SdlWindow::Create(const String& title) {
 void SdlWindow::Show() {
     if (!window) return;
     SDL_ShowWindow(window);
-    TheSdlInput().Capture();
+    TheLinuxInput().Capture();
 }
 
 void SdlWindow::Activate() {
@@ -104,7 +104,7 @@ void SdlWindow::Activate() {
 
 void SdlWindow::Hide() {
     if (!window) return;
-    TheSdlInput().Uncapture();
+    TheLinuxInput().Uncapture();
     SDL_HideWindow(window);
 }
 
@@ -118,7 +118,7 @@ void SdlWindow::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         HandleEvent(event);
-        TheSdlInput().HandleEvent(event);
+        TheLinuxInput().HandleEvent(event);
         // A screen saver needs a way out that no listener can swallow.
         if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) Close();
     }
@@ -139,7 +139,7 @@ void SdlWindow::RenderFrame() {
 
 void SdlWindow::Destroy() {
     if (window) {
-        TheSdlInput().Uncapture();
+        TheLinuxInput().Uncapture();
         if (context) {
             SDL_GL_MakeCurrent(window, context);
             ReleaseListenersGL();

@@ -1,4 +1,4 @@
-#include "SdlWaveOut.h"
+#include "LinuxWaveOut.h"
 #include <SDL.h>
 #include <algorithm>
 #include <cstring>
@@ -75,7 +75,7 @@ void SDLCALL FillStream(void* userdata, Uint8* stream, int len) {
     if (handedBack) device->wake.notify_one();
 }
 
-class SdlWaveOut : public WaveOutDriver {
+class LinuxWaveOut : public WaveOutDriver {
 public:
     bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback,
               uintptr_t instance) override {
@@ -144,14 +144,14 @@ public:
 
 }  // namespace
 
-WaveOutDriver* SdlWaveOutDriver() {
-    static SdlWaveOut driver;
+WaveOutDriver* LinuxWaveOutDriver() {
+    static LinuxWaveOut driver;
     return &driver;
 }
 
-bool SdlWaveOutCleanUp() {
+bool LinuxWaveOutCleanUp() {
     for (const std::shared_ptr<WaveOutWorker>& device : WaveOutWorker::WaitForOwners())
-        SdlWaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
+        LinuxWaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
     // A worker still closing its device is inside SDL's audio: leave SDL's audio
     // alone, to the process's exit.
     return WaveOutWorker::IfNoneRunning([] {

@@ -1,8 +1,8 @@
 // The Linux program's entry: the switches go to the shared entry, or start a screen saver's hack.
 #include <string>
 #include "app/Entry.h"
-#include "framework/sdl/HackMode.h"
-#include "framework/sdl/QuitSignals.h"
+#include "framework/linux/HackMode.h"
+#include "framework/linux/QuitSignals.h"
 
 int main(int argc, char** argv) {
     // First of all: a signal at any point of the start ends it the orderly way.
