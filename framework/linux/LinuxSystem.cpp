@@ -5,13 +5,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "../common/SystemBase.h"
 #include "HackMode.h"
 #include "LinuxBackend.h"
 #include "X11WindowSearch.h"
 
 namespace {
 
-class Linux : public System {
+class Linux : public SystemBase {
 public:
     size_t GetModulePath(char* buffer, size_t size) override {
         if (!buffer || size == 0) return 0;
@@ -35,13 +36,10 @@ public:
         if (text) std::fputs(text, stderr);
     }
 
-    void ShowErrorBox(const char* text, const char* caption) override {
-        // A hack has no window of its own to put a box on, and the saver holds the input: a box
-        // would wait for a click that cannot come. The saver logs the error stream.
-        if (!TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0) return;
-        // Without a box the report must still reach someone.
-        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
-        std::fflush(stderr);
+    // A hack has no window of its own to put a box on, and the saver holds the input: a box
+    // would wait for a click that cannot come. The saver logs the error stream.
+    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        return !TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0;
     }
 
     // A saver runs one hack per screen itself: no instance stands in another's way.

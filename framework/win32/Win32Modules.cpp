@@ -4,20 +4,21 @@
 #endif
 #include <windows.h>
 #include "Win32Names.h"
+#include <string>
 #include "../common/Backend.h"
 
 const char* TarnBackend::ModuleSuffix() { return ".dll"; }
 
-void* TarnBackend::LoadModule(const char* path) {
-    // A plug-in that is not there is an ordinary case: it simply registers nothing.
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return nullptr;
+bool TarnBackend::ModuleExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+void* TarnBackend::OpenModule(const char* path, std::string& reason) {
     // A broken plug-in is reported in the log, not in a box that stops a screen saver.
     DWORD previousMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousMode);
     HMODULE module = LoadLibraryA(path);
     const DWORD error = module ? 0 : GetLastError();
     SetThreadErrorMode(previousMode, nullptr);
-    if (!module) Tarn::GetDebugger()->PrintError("Unable to load module %s: error %lu\n", path, error);
+    if (!module) reason = "error " + std::to_string(error);
     return reinterpret_cast<void*>(module);
 }
 

@@ -4,12 +4,12 @@
 #endif
 #include <windows.h>
 #include "Win32Names.h"
-#include <cstdio>
+#include "../common/SystemBase.h"
 #include "Win32Backend.h"
 
 namespace {
 
-class Win32 : public System {
+class Win32 : public SystemBase {
 public:
     size_t GetModulePath(char* buffer, size_t size) override {
         if (!buffer || size == 0) return 0;
@@ -29,11 +29,8 @@ public:
         if (text) OutputDebugStringA(text);
     }
 
-    void ShowErrorBox(const char* text, const char* caption) override {
-        if (MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0) return;
-        // No box (no desktop): the report must still reach someone.
-        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
-        std::fflush(stderr);
+    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        return MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0;
     }
 
     bool FindTopLevelWindow(const char* title) override { return title && FindWindowA(nullptr, title) != nullptr; }
