@@ -28,7 +28,7 @@ struct WaveHeader {
     void* reserved;  // the device's own use while prepared
 };
 
-enum : unsigned { kWaveOutOpen = 955, kWaveOutClose = 956, kWaveOutDone = 957 };
+enum : unsigned { kWaveOutDone = 957 };
 
 class WaveOutDevice;  // opaque handle of an open device
 

@@ -160,9 +160,8 @@ TEST_F(AudioTest, StreamOpensEightBitMonoAt11025AndMixesEachReturnedBuffer) {
     EXPECT_EQ(device.format.wBitsPerSample, 8);
     EXPECT_EQ(device.format.cbSize, 0);
 
-    // Only the done notice moves a buffer.
-    device.Send(kWaveOutOpen);
-    device.Send(kWaveOutClose);
+    // Only the done notice moves a buffer: winmm's open and close notices do not.
+    for (unsigned other : {kWaveOutDone - 2, kWaveOutDone - 1}) device.Send(other);
     EXPECT_EQ(device.queued.size(), 3u);
 
     std::vector<uint8_t> bytes(1000, 255);
@@ -180,7 +179,6 @@ TEST_F(AudioTest, StreamOpensEightBitMonoAt11025AndMixesEachReturnedBuffer) {
     app.StopAudio();
     for (int i = 0; i < 3; ++i) device.Complete();
     EXPECT_EQ(app.waveOut, nullptr);
-    EXPECT_TRUE(app.WaitForAudioClosed(0));
     EXPECT_TRUE(Errors().empty());
 }
 
@@ -190,7 +188,7 @@ TEST_F(AudioTest, StoppingWithoutADeviceChangesOnlyTheFlags) {
     app.StopAudio();
     EXPECT_TRUE(app.audioClosing);
     EXPECT_EQ(app.returnedBuffers, 0);
-    EXPECT_TRUE(app.WaitForAudioClosed(0));
+    EXPECT_EQ(app.waveOut, nullptr);
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -1,7 +1,5 @@
-#include "audio/WaveOutput.h"
+#include "audio/AudioStream.h"
 #include <array>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include "app/KivaApp.h"
 
@@ -15,12 +13,6 @@ const WaveFormat kStreamFormat = {kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
 // Every buffer the stream owns, wherever it is; guarded by soundLock. A
 // buffer leaves this set exactly once, by whoever frees it.
 std::array<WaveHeader*, kBufferCount> streamBuffers{};
-
-// Signalled under soundLock whenever waveOut becomes null.
-std::condition_variable& ClosedSignal() {
-    static std::condition_variable signal;
-    return signal;
-}
 
 WaveHeader* NewBuffer() {
     auto* header = new WaveHeader{};
@@ -76,7 +68,6 @@ void CloseIfDrained(KivaApp& app, WaveOutDriver* driver) {
     if (app.waveOut == nullptr || TrackedCount() > 0) return;
     driver->Close(app.waveOut);
     app.waveOut = nullptr;
-    ClosedSignal().notify_all();
 }
 
 }  // namespace
@@ -126,7 +117,6 @@ void KivaApp::StartAudio() {
             waveOut = nullptr;
             // The device hands nothing back once closed.
             ReleaseAll();
-            ClosedSignal().notify_all();
             return;
         }
     }
@@ -139,19 +129,12 @@ void KivaApp::StartAudio() {
     driver->Close(device);
     std::lock_guard<std::mutex> lock(soundLock);
     waveOut = nullptr;
-    ClosedSignal().notify_all();
 }
 
 void KivaApp::StopAudio() {
     std::lock_guard<std::mutex> lock(soundLock);
     audioClosing = true;
     returnedBuffers = 0;
-}
-
-bool KivaApp::WaitForAudioClosed(int timeoutMs) {
-    std::unique_lock<std::mutex> lock(soundLock);
-    return ClosedSignal().wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [this] { return waveOut == nullptr; });
 }
 
 void WaveCallback(WaveOutDevice*, unsigned message, uintptr_t, uintptr_t param1, uintptr_t) {
