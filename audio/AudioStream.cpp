@@ -1,6 +1,7 @@
 #include "audio/AudioStream.h"
 #include <array>
 #include <cstring>
+#include <vector>
 #include "app/KivaApp.h"
 
 namespace {
@@ -52,6 +53,17 @@ void Release(WaveHeader* header) {
 void ReleaseAll() {
     for (WaveHeader*& slot : streamBuffers) {
         if (slot != nullptr) DeleteBuffer(slot);
+        slot = nullptr;
+    }
+}
+
+// With soundLock held, when the device was abandoned: its late callback may
+// still write into the stream's buffers, and the device still read them, so
+// they are the stream's no more and are never freed.
+void KeepForGood() {
+    static auto* kept = new std::vector<WaveHeader*>;
+    for (WaveHeader*& slot : streamBuffers) {
+        if (slot != nullptr) kept->push_back(slot);
         slot = nullptr;
     }
 }
@@ -112,11 +124,14 @@ void KivaApp::StartAudio() {
             driver->UnprepareHeader(device, header);
             // Not under soundLock: closing waits for the device's worker,
             // which may be waiting for the lock in a completion.
-            driver->Close(device);
+            const bool closed = driver->Close(device);
             std::lock_guard<std::mutex> lock(soundLock);
             waveOut = nullptr;
             // The device hands nothing back once closed.
-            ReleaseAll();
+            if (closed)
+                ReleaseAll();
+            else
+                KeepForGood();
             return;
         }
     }
