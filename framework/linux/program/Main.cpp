@@ -1,6 +1,7 @@
 // The Linux program's entry: the switches go to the shared entry, or start a screen saver's hack.
 #include <string>
 #include "app/Entry.h"
+#include "framework/common/WaveOutWorker.h"
 #include "framework/linux/HackMode.h"
 #include "framework/linux/QuitSignals.h"
 
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
     InstallQuitSignals();
     // Started by a screen saver as its hack: the framework draws into the saver's window and
     // the application gets the switch it shows its display on.
-    if (const char* hackText = EnterHackMode(argc, argv)) return ProgramEntry(hackText);
+    if (const char* hackText = EnterHackMode(argc, argv)) return WaveOutWorker::EndProcess(ProgramEntry(hackText));
 
     // The argument text as Windows hands it over: the arguments joined by blanks.
     std::string text;
@@ -17,5 +18,5 @@ int main(int argc, char** argv) {
         if (i > 1) text += ' ';
         text += argv[i];
     }
-    return ProgramEntry(argc > 1 ? text.c_str() : nullptr);
+    return WaveOutWorker::EndProcess(ProgramEntry(argc > 1 ? text.c_str() : nullptr));
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "app/KivaApp.h"
-#include "audio/WaveOutput.h"
+#include "audio/AudioStream.h"
 
 // Keeps every PrintError line, from any thread.
 class RecordingDebugger : public Debugger {
