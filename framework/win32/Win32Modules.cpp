@@ -6,16 +6,26 @@
 #include "Win32Names.h"
 #include <string>
 #include "../common/Backend.h"
+#include "Win32Text.h"
 
 const char* TarnBackend::ModuleSuffix() { return ".dll"; }
 
-bool TarnBackend::ModuleExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+// A path that is not UTF-8 cannot be looked for: the open reports it.
+bool TarnBackend::ModuleExists(const char* path) {
+    std::wstring widePath;
+    return !WideFromUtf8(path, widePath) || GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 void* TarnBackend::OpenModule(const char* path, std::string& reason) {
+    std::wstring widePath;
+    if (!WideFromUtf8(path, widePath)) {
+        reason = "its path is not valid UTF-8";
+        return nullptr;
+    }
     // A broken plug-in is reported in the log, not in a box that stops a screen saver.
     DWORD previousMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousMode);
-    HMODULE module = LoadLibraryA(path);
+    HMODULE module = LoadLibraryW(widePath.c_str());
     const DWORD error = module ? 0 : GetLastError();
     SetThreadErrorMode(previousMode, nullptr);
     if (!module) reason = "error " + std::to_string(error);
