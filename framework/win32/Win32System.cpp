@@ -50,6 +50,22 @@ public:
         return MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0;
     }
 
+    bool ClaimInstance(const char* name) override {
+        std::wstring wide;
+        // "Local\\": one instance per session, as the window search sees only its own desktop.
+        if (!name || !WideFromUtf8((std::string("Local\\") + name).c_str(), wide)) return true;
+        // The mutex is never owned: its existence is the claim, held until the process ends.
+        HANDLE claim = CreateMutexW(nullptr, FALSE, wide.c_str());
+        const DWORD error = GetLastError();
+        if (claim && error == ERROR_ALREADY_EXISTS) {
+            CloseHandle(claim);
+            return false;
+        }
+        // Made by another user's process in this session, which we may not open.
+        if (!claim) return error != ERROR_ACCESS_DENIED;
+        return true;
+    }
+
     bool FindTopLevelWindow(const char* title) override { return title && FindWindowA(nullptr, title) != nullptr; }
 
     void ShowCursor(bool show) override { ::ShowCursor(show ? TRUE : FALSE); }
