@@ -4,36 +4,66 @@
 #endif
 #include <windows.h>
 #include "Win32Names.h"
-#include <cstdio>
+#include "../common/SystemBase.h"
 #include "Win32Backend.h"
+#include "Win32Text.h"
 
 namespace {
 
-class Win32 : public System {
+class Win32 : public SystemBase {
 public:
-    size_t GetModulePath(char* buffer, size_t size) override {
-        if (!buffer || size == 0) return 0;
-        const DWORD capacity = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-        DWORD written = GetModuleFileNameA(nullptr, buffer, capacity);
-        // A path cut to fit is not always terminated (older systems).
-        if (written >= capacity) written = capacity - 1;
-        buffer[written] = '\0';
-        return written;
+    bool GetModulePath(std::string& path) override {
+        // A path that fills the buffer has been cut (older systems do not say so otherwise).
+        std::wstring wide(MAX_PATH, L'\0');
+        for (;;) {
+            SetLastError(ERROR_SUCCESS);
+            const DWORD written = GetModuleFileNameW(nullptr, &wide[0], static_cast<DWORD>(wide.size()));
+            if (written == 0) return false;
+            if (written < wide.size() && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+                wide.resize(written);
+                break;
+            }
+            if (wide.size() >= kLongestPath) return false;
+            wide.resize(wide.size() * 2);
+        }
+        return Utf8FromWide(wide.c_str(), path);
     }
 
-    const char* GetProcessCommandLine() override { return GetCommandLineA(); }
+    const char* GetProcessCommandLine() override {
+        if (!commandLineRead) {
+            commandLineRead = true;
+            if (!Utf8FromWide(GetCommandLineW(), commandLine)) commandLine.clear();
+        }
+        return commandLine.c_str();
+    }
 
-    bool SetCurrentDirectory(const char* path) override { return path && SetCurrentDirectoryA(path); }
+    bool SetCurrentDirectory(const char* path) override {
+        std::wstring wide;
+        return WideFromUtf8(path, wide) && SetCurrentDirectoryW(wide.c_str());
+    }
 
     void OutputDebugString(const char* text) override {
         if (text) OutputDebugStringA(text);
     }
 
-    void ShowErrorBox(const char* text, const char* caption) override {
-        if (MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0) return;
-        // No box (no desktop): the report must still reach someone.
-        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
-        std::fflush(stderr);
+    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        return MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0;
+    }
+
+    bool ClaimInstance(const char* name) override {
+        std::wstring wide;
+        // "Local\\": one instance per session, as the window search sees only its own desktop.
+        if (!name || !WideFromUtf8((std::string("Local\\") + name).c_str(), wide)) return true;
+        // The mutex is never owned: its existence is the claim, held until the process ends.
+        HANDLE claim = CreateMutexW(nullptr, FALSE, wide.c_str());
+        const DWORD error = GetLastError();
+        if (claim && error == ERROR_ALREADY_EXISTS) {
+            CloseHandle(claim);
+            return false;
+        }
+        // Made by another user's process in this session, which we may not open.
+        if (!claim) return error != ERROR_ACCESS_DENIED;
+        return true;
     }
 
     bool FindTopLevelWindow(const char* title) override { return title && FindWindowA(nullptr, title) != nullptr; }
@@ -41,6 +71,12 @@ public:
     void ShowCursor(bool show) override { ::ShowCursor(show ? TRUE : FALSE); }
 
     void* GetModuleHandle() override { return GetModuleHandleA(nullptr); }
+
+private:
+    // The longest path Windows has (in UTF-16 units, with the terminating zero).
+    static constexpr size_t kLongestPath = 32768;
+    bool commandLineRead = false;
+    std::string commandLine;
 };
 
 }  // namespace

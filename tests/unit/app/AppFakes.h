@@ -18,10 +18,11 @@ using CallLog = std::vector<std::string>;
 class FakeSystem : public System {
 public:
     explicit FakeSystem(CallLog& callLog) : log(callLog) {}
-    size_t GetModulePath(char* buffer, size_t size) override {
+    bool GetModulePath(std::string& path) override {
         if (throwFromModulePath) throw 7;
-        std::snprintf(buffer, size, "%s", modulePath.c_str());
-        return std::string(buffer).size();
+        if (!modulePathWhole) return false;
+        path = modulePath;
+        return true;
     }
     const char* GetProcessCommandLine() override { return processCommandLine.c_str(); }
     bool SetCurrentDirectory(const char* path) override {
@@ -34,6 +35,10 @@ public:
     void ShowErrorBox(const char* text, const char* caption) override {
         log.push_back("box");
         boxes.push_back({text, caption});
+    }
+    bool ClaimInstance(const char* name) override {
+        log.push_back(std::string("claim ") + name);
+        return !instanceClaimed;
     }
     bool FindTopLevelWindow(const char* title) override {
         log.push_back(std::string("find ") + title);
@@ -49,7 +54,9 @@ public:
     std::string modulePath = "kiva";
     std::string processCommandLine = "kiva";
     bool windowFound = false;
+    bool instanceClaimed = false;  // by another process
     bool throwFromModulePath = false;
+    bool modulePathWhole = true;
     std::vector<std::string> debugOutput;
     std::vector<Box> boxes;
 };

@@ -31,6 +31,21 @@ private:
     std::vector<std::string> errors;
 };
 
+// A clip over bytes of the test's own.
+struct FakeClip {
+    FakeClip(std::vector<uint8_t> s) : bytes(std::move(s)) {
+        clip.samples = bytes.data();
+        clip.length = static_cast<uint32_t>(bytes.size());
+    }
+    ~FakeClip() {
+        clip.samples = nullptr;
+        clip.length = 0;
+        clip.loaded = false;
+    }
+    std::vector<uint8_t> bytes;
+    SoundClip clip;
+};
+
 // The application's audio state emptied around each test, errors recorded.
 class AudioTest : public ::testing::Test {
 protected:

@@ -209,6 +209,60 @@ TEST_F(AudioTest, BuffersOfAnAbandonedDeviceOutliveItsLateCallback) {
     EXPECT_EQ(Errors(), std::vector<std::string>{kWriteFailed});
 }
 
+// The sound clock, in the test's hands.
+struct TestClock {
+    TestClock() {
+        now = 1000;
+        SetSoundClock([] { return now; });
+    }
+    ~TestClock() { SetSoundClock(nullptr); }
+    static int64_t now;
+};
+int64_t TestClock::now = 0;
+
+TEST_F(AudioTest, AStalledDeviceLeavesOnlyTheNewestWaitingSoundsAndTheLastMomentIsHeard) {
+    ScriptedWaveOut device;
+    Tarn::SetWaveOut(&device);
+    TestClock clock;
+    KivaApp& app = GetApp();
+    app.StartAudio();
+    FakeClip longer(std::vector<uint8_t>(882 * 4, 200)), old(std::vector<uint8_t>(100, 0)),
+        fresh(std::vector<uint8_t>(100, 255));
+    longer.clip.Play();
+    device.Complete();  // under way when the device stops
+
+    // Five minutes of sounds, 0.7 a second, and no buffer comes back.
+    std::vector<PlayingSound*> started;
+    for (int i = 0; i < 210; ++i) {
+        TestClock::now += 1430;
+        old.clip.Play();
+        started.push_back(app.sounds.items[app.sounds.count - 1].Get());
+        ASSERT_LE(app.sounds.count, 1 + kMaxWaitingSounds);
+    }
+    // The oldest waiting ones gave way, the newest keep their order; the one under way stays.
+    ASSERT_EQ(app.sounds.count, 1 + kMaxWaitingSounds);
+    EXPECT_EQ(app.sounds.items[0]->samples, longer.bytes.data());
+    for (int32_t k = 0; k < kMaxWaitingSounds; ++k)
+        EXPECT_EQ(app.sounds.items[1 + k].Get(), started[started.size() - static_cast<size_t>(kMaxWaitingSounds - k)]);
+
+    // One more at the last moment, then the device comes back: only that one joins the one under
+    // way, ((128 + 200) / 2 + 255) / 2, not the backlog before it.
+    TestClock::now += 1430;
+    fresh.clip.Play();
+    TestClock::now += 100;
+    device.Complete();
+    const unsigned char* block = device.queued.back()->lpData;
+    EXPECT_EQ(block[0], 209);
+    EXPECT_EQ(block[99], 209);
+    EXPECT_EQ(block[100], 164);
+    ASSERT_EQ(app.sounds.count, 1);
+    EXPECT_EQ(app.sounds.items[0]->cursor, 882 * 2);
+
+    app.StopAudio();
+    for (int i = 0; i < 3; ++i) device.Complete();
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(AudioTest, StoppingWithoutADeviceChangesOnlyTheFlags) {
     KivaApp& app = GetApp();
     app.returnedBuffers = 2;

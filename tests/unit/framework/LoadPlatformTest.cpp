@@ -29,6 +29,16 @@ TEST(LoadPlatform, ReadsEveryKeyWithCommentsAndBlanks) {
     EXPECT_EQ(Tarn::GetPlatform().width, PlatformSettings().width);
 }
 
+TEST(LoadPlatform, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    TempFolder folder;
+    CapturedLog captured;
+    ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("platform.cfg", "\xEF\xBB\xBF" "width = 640\r\nvsync = no\r\n").c_str()));
+    EXPECT_EQ(Tarn::GetPlatform().width, 640);
+    EXPECT_TRUE(captured.log->prints.empty());
+    ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("platform.cfg", "\xEF\xBB\xBF# comment first\nheight = 480\n").c_str()));
+    EXPECT_EQ(Tarn::GetPlatform().height, 480);
+}
+
 TEST(LoadPlatform, MissingFileFailsWithOneLine) {
     TempFolder folder;
     CapturedLog captured;
@@ -57,6 +67,11 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
         {"fullscreen no\n", 1, "expected 'key = value'"},
         {"= yes\n", 1, "missing key"},
         {"width = 1" + std::string(2000, ' ') + "\n", 1, "line too long"},
+        // The file's own bytes are shown escaped: a terminal gets no sequence from them.
+        {"\x1b[2J\x1b[H\n", 1, "found '\\x1b[2J\\x1b[H'"},
+        {"vsync = \x1b]0;title\x07\n", 1, "bad value '\\x1b]0;title\\x07' for vsync"},
+        {"\x9b" "31mwidth = 1\n", 1, "unknown key '\\x9b" "31mwidth'"},
+        {"width = 640\n\xEF\xBB\xBFheight = 480\n", 2, "unknown key '\\xef\\xbb\\xbfheight'"},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -71,6 +86,10 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
         EXPECT_EQ(line.rfind(file + ":" + std::to_string(c.line) + ": ", 0), 0u) << line;
         EXPECT_NE(line.find(c.fault), std::string::npos) << line;
         EXPECT_EQ(line.back(), '\n');
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const unsigned char byte = line[i];
+            EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int(byte) << " at " << i << " of " << line;
+        }
         EXPECT_EQ(Tarn::GetPlatform().width, 321);
     }
 }
