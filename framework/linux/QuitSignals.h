@@ -5,7 +5,7 @@
 // window had closed.
 void InstallQuitSignals();
 
-// Has one of them come?
+// True from the first of them on, for the rest of the run.
 bool QuitSignalled();
 
 // Sleeps for seconds, or less when a quit signal comes meanwhile.
