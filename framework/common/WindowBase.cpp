@@ -24,6 +24,13 @@ int WindowBase::FrameRateLimit() const {
     return limit > 0 ? limit : kDefaultFrameRate;
 }
 
+void WindowBase::RenderFrame() {
+    int width = 0, height = 0;
+    if (!DrawableSize(width, height)) return;
+    RenderListeners(width, height);
+    PresentFrame();
+}
+
 void WindowBase::Destroy() {
     if (IsOpen()) {
         ReleaseInput();

@@ -17,7 +17,7 @@ public:
     // Takes the window system's events: input for the listeners, close requests, size changes.
     virtual void PumpEvents() = 0;
     // Resize when the client size changed, Render, then the buffer swap.
-    virtual void RenderFrame() = 0;
+    void RenderFrame();
     // Off the screen at once, input released; the window itself lives on until Destroy.
     virtual void Hide() = 0;
     // Input released, ReleaseGL with the context current, then the context and the window go.
@@ -35,6 +35,10 @@ protected:
 
     // Makes the context current for a late listener; false when there is none yet.
     virtual bool MakeContextCurrent() = 0;
+    // RenderFrame's steps: the client's size in pixels (false: nothing to draw into), and the
+    // buffer swap.
+    virtual bool DrawableSize(int& width, int& height) = 0;
+    virtual void PresentFrame() = 0;
     // Destroy's steps: the platform lets go of the pointer and keys; the context is made
     // current for ReleaseGL (false: there is none to release); the context and the window go.
     virtual void ReleaseInput() {}

@@ -16,11 +16,12 @@ public:
 
     bool IsOpen() const override { return surface.IsOpen(); }
     void PumpEvents() override;
-    void RenderFrame() override;
     void Hide() override {}
 
 protected:
     bool MakeContextCurrent() override { return surface.MakeCurrent(); }
+    bool DrawableSize(int& width, int& height) override;
+    void PresentFrame() override { surface.SwapBuffers(); }
     // Still current from the last frame even when the window has gone.
     bool ContextForRelease() override {
         surface.MakeCurrent();
@@ -68,10 +69,11 @@ void HackWindow::PumpEvents() {
     }
 }
 
-void HackWindow::RenderFrame() {
-    if (!surface.IsOpen() || surface.Lost()) return;
-    RenderListeners(surface.Width(), surface.Height());
-    surface.SwapBuffers();
+bool HackWindow::DrawableSize(int& width, int& height) {
+    if (!surface.IsOpen() || surface.Lost()) return false;
+    width = surface.Width();
+    height = surface.Height();
+    return true;
 }
 
 }  // namespace

@@ -21,11 +21,12 @@ public:
     bool IsOpen() const override { return window != nullptr; }
     void PumpEvents() override;
     void HandleEvent(const SDL_Event& event);
-    void RenderFrame() override;
     void Hide() override;
 
 protected:
     bool MakeContextCurrent() override;
+    bool DrawableSize(int& width, int& height) override;
+    void PresentFrame() override;
     void ReleaseInput() override;
     void DestroyContextAndWindow() override;
 

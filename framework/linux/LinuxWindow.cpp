@@ -126,13 +126,13 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested = true;
 }
 
-void SdlWindow::RenderFrame() {
-    if (!window || !context) return;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    RenderListeners(w, h);
-    SDL_GL_SwapWindow(window);
+bool SdlWindow::DrawableSize(int& width, int& height) {
+    if (!window || !context) return false;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    return true;
 }
+
+void SdlWindow::PresentFrame() { SDL_GL_SwapWindow(window); }
 
 void SdlWindow::ReleaseInput() { TheLinuxInput().Uncapture(); }
 

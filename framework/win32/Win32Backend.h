@@ -19,12 +19,13 @@ public:
     // The thread's messages, for the window procedure; WM_QUIT closes.
     void PumpEvents() override;
     void Hide() override;
-    void RenderFrame() override;
     // From the window procedure: the window is being closed (WM_CLOSE).
     void RequestClose() { closeRequested = true; }
 
 protected:
     bool MakeContextCurrent() override;
+    bool DrawableSize(int& width, int& height) override;
+    void PresentFrame() override;
     void ReleaseInput() override;
     void DestroyContextAndWindow() override;
 

@@ -220,13 +220,16 @@ bool Win32Window::MakeContextCurrent() {
     return true;
 }
 
-void Win32Window::RenderFrame() {
-    if (!window || !context) return;
+bool Win32Window::DrawableSize(int& width, int& height) {
+    if (!window || !context) return false;
     RECT client;
     GetClientRect(window, &client);
-    RenderListeners(client.right - client.left, client.bottom - client.top);
-    SwapBuffers(deviceContext);
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+    return true;
 }
+
+void Win32Window::PresentFrame() { SwapBuffers(deviceContext); }
 
 void Win32Window::ReleaseContext() {
     if (context) {
