@@ -24,6 +24,12 @@ GONE_SECONDS = 3          # the window destroyed to the process gone (a bound ag
 SOUND_SECONDS = 2
 
 
+def shows_wall(path):
+    """Does the picture at path show the yard's lit end wall (the scene drawn, not the window's
+    own background)?"""
+    return e2e.share(e2e.read_pixels(path), e2e.END_WALL, lambda r, g, b: r > 80 and r > g > b) > e2e.MIN_BRICK
+
+
 class SaverWindow:
     """A window of another client (bin/saver_window), as a screen saver makes one for its hack."""
 
@@ -74,7 +80,8 @@ class HackMode(unittest.TestCase):
 
     def assert_orderly_quit(self, kiva, number):
         code, seconds = e2e.quit_with(kiva, number)
-        self.assertEqual(code, 0, kiva.stderr())
+        # The orderly end done, it dies of the signal: XScreenSaver counts only that as normal.
+        self.assertEqual(code, -number, kiva.stderr())
         self.assertLess(seconds, QUIT_SECONDS, f"{signal.Signals(number).name} took {seconds:.3f} s")
         assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
         self.assertEqual(kiva.errors(), "")
@@ -196,6 +203,23 @@ class HackMode(unittest.TestCase):
                         self.assertGreater(size, 11025, "the stream did not reach the device")
                     else:
                         self.assertEqual(size, 0, "sound reached the device with the sound off")
+
+    def test_closed_standard_streams_are_reopened_on_dev_null_before_anything_takes_them(self):
+        # A saver may start its hack with none of them: the wake pipe and the X connection must
+        # not take their numbers (the log lines would go into them, and SIGTERM be lost).
+        cases = [("<&- >&- 2>&-", (0, 1, 2)), ("<&- 2>&-", (0, 2))]
+        for closing, closed in cases:
+            with self.subTest(closing=closing), SaverWindow(400, 300) as target, \
+                    e2e.Kiva(["--window-id", hex(target.id)], env=TRACE,
+                             wrapper=["sh", "-c", f'exec "$0" "$@" {closing}']) as kiva:
+                kiva.start()
+                e2e.wait_until(lambda: shows_wall(target.screenshot(ARTIFACTS / "hack_closed_streams.png")),
+                               15, step=0.2, what="the first frame in the saver's window")
+                for fd in closed:
+                    self.assertEqual(os.readlink(f"/proc/{kiva.process.pid}/fd/{fd}"), "/dev/null", f"fd {fd}")
+                code, seconds = e2e.quit_with(kiva, signal.SIGTERM)
+                self.assertEqual(code, -signal.SIGTERM)
+                self.assertLess(seconds, QUIT_SECONDS, f"SIGTERM took {seconds:.3f} s")
 
     def test_the_display_going_away_ends_the_hack(self):
         server, display = e2e.start_xvfb((400, 300))
