@@ -5,9 +5,47 @@
 #include <windows.h>
 #include "Win32Names.h"
 #include <cstdio>
+#include <string>
 #include "Win32Backend.h"
 
 namespace {
+
+constexpr const wchar_t* kUserFolderVariable = L"LOCALAPPDATA";
+constexpr const char* kUserErrorFolder = "\\Kiva";
+constexpr const char* kUserErrorFile = "\\errors.txt";
+
+std::string Utf8(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return std::string();
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
+}
+
+std::wstring Wide(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (size <= 1) return std::wstring();
+    std::wstring out(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], size);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
+}
+
+// Appends a failure line to errors.txt in the user's own folder, %LOCALAPPDATA%\Kiva (made when
+// missing): an installed copy's folder is not its user's to write. False when that fails too.
+bool AppendToUserErrorFile(const char* line) {
+    wchar_t base[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(kUserFolderVariable, base, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    const std::string folder = Utf8(base) + kUserErrorFolder;
+    if (!CreateDirectoryW(Wide(folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    // Text mode, as errors.txt beside the program is written.
+    std::FILE* file = _wfopen(Wide(folder + kUserErrorFile).c_str(), L"a");
+    if (!file) return false;
+    const bool written = std::fputs(line, file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
 
 class Win32 : public System {
 public:
@@ -41,6 +79,15 @@ public:
     void ShowCursor(bool show) override { ::ShowCursor(show ? TRUE : FALSE); }
 
     void* GetModuleHandle() override { return GetModuleHandleA(nullptr); }
+
+    void KeepFailureLine(const char* line, bool written) override {
+        if (written || !line || AppendToUserErrorFile(line)) return;
+        // Nowhere on disk: the error stream is the last place left.
+        std::fputs(line, stderr);
+    }
+
+    // Windows shows one instance across all monitors.
+    unsigned RandomSeedSalt() override { return 0; }
 };
 
 }  // namespace

@@ -47,9 +47,9 @@ class Faults(unittest.TestCase):
             self.assertGreater(len(data), 0)
             self.assertEqual(data.count(SILENCE), len(data))
 
-    def test_errors_txt_not_writable_drops_the_line_and_runs_on(self):
-        # A failure line is due (no audio device) and the folder is read-only: the line is
-        # dropped, and nothing else in the folder needs writing.
+    def test_a_folder_that_cannot_be_written_still_gets_the_failure_line_to_stderr(self):
+        # A failure line is due (no audio device) and the folder is read-only, as an installed
+        # copy's is: the line reaches the error stream, and nothing in the folder needs writing.
         env = {"SDL_AUDIODRIVER": "no-such-driver"}
         with e2e.Kiva(["/s"], env=env) as kiva:
             for name in ("stderr.txt", "stdout.txt"):
@@ -63,6 +63,7 @@ class Faults(unittest.TestCase):
                     kiva.program = pathlib.Path(shutil.which("setpriv"))
                 run_and_escape(self, kiva)
                 self.assertFalse((kiva.folder / "errors.txt").exists())
+                self.assertEqual(kiva.stderr().count("*** waveOutOpen failed!\n"), 1, kiva.stderr())
                 self.assertEqual(sorted(p.name for p in kiva.folder.iterdir()),
                                  ["ZRObject.so", "kiva", "platform.cfg", "stderr.txt", "stdout.txt"])
             finally:

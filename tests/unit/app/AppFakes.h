@@ -41,6 +41,8 @@ public:
     }
     void ShowCursor(bool show) override { log.push_back(show ? "cursor on" : "cursor off"); }
     void* GetModuleHandle() override { return nullptr; }
+    void KeepFailureLine(const char* line, bool written) override { keptLines.push_back({line, written}); }
+    unsigned RandomSeedSalt() override { return seedSalt; }
 
     struct Box {
         std::string text, caption;
@@ -52,6 +54,8 @@ public:
     bool throwFromModulePath = false;
     std::vector<std::string> debugOutput;
     std::vector<Box> boxes;
+    std::vector<std::pair<std::string, bool>> keptLines;  // each line handed on, and whether it was written
+    unsigned seedSalt = 0;
 };
 
 class FakeWindow : public Window {

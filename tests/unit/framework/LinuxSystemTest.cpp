@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include "FrameworkTestSupport.h"
+#include "framework/linux/HackMode.h"
 
 namespace {
 
@@ -74,4 +75,17 @@ TEST(LinuxWindow, CreateFailsQuietlyWithoutADisplay) {
     EXPECT_TRUE(captured.log->errors.empty());
     EXPECT_FALSE(Tarn::GetApplication() && Tarn::GetApplication()->Run());
     Tarn::CleanUp();
+}
+
+TEST(LinuxSystem, OnlyAHackMixesItsProcessIntoTheSeed) {
+    System* system = Tarn::GetSystem();
+    const char* plain[] = {"kiva", "/s"};
+    EnterHackMode(2, plain);
+    EXPECT_EQ(system->RandomSeedSalt(), 0u);
+    const char* hack[] = {"kiva", "--root"};
+    EnterHackMode(2, hack);
+    const unsigned salt = system->RandomSeedSalt();
+    EXPECT_NE(salt, 0u);
+    EXPECT_EQ(salt, static_cast<unsigned>(getpid()) * 2654435761u);
+    EnterHackMode(2, plain);
 }

@@ -19,6 +19,8 @@ public:
     bool FindTopLevelWindow(const char*) override { return false; }
     void ShowCursor(bool) override {}
     void* GetModuleHandle() override { return nullptr; }
+    void KeepFailureLine(const char*, bool) override {}
+    unsigned RandomSeedSalt() override { return 0; }
 
 private:
     std::string program;
