@@ -43,6 +43,7 @@ public:
     bool WaitForAudioClosed(int timeoutMs);
 
     float flashLevel;
+    bool showKeyHelp = true;  // the help image, for keys that can reach us
     PointerList<Firecracker> fireworks;
     Pointer<ZR3DObject> model;
     uint32_t particleTexture;

@@ -17,6 +17,8 @@ public:
     bool IsOpen() const override { return surface.IsOpen(); }
     void PumpEvents() override;
     void RenderFrame() override;
+    bool Drawable() const override { return surface.Mapped(); }
+    void WaitForEvents() override { WaitForInputUnlessQuitSignalled(surface.Descriptor()); }
     void Hide() override {}
     void Destroy() override;
 
@@ -39,11 +41,12 @@ bool HackWindow::Create(const String&) {
     const HackMode& mode = TheHackMode();
     for (const std::string& argument : mode.unknown) log->Print("Ignoring unknown option \"%s\".\n", argument.c_str());
     std::string reason = mode.fault;
+    // Before the connection opens: a display lost during the set-up ends with our own line too.
+    WatchForDisplayLoss();
     if (!reason.empty() || !surface.Open(mode.window, reason)) {
         log->Print("No window to draw into: %s\n", reason.c_str());
         return false;
     }
-    WatchForDisplayLoss();
     // The display's rate is not known here, so max_fps stays the limiter's rate.
     const bool vsync = Tarn::GetPlatform().vsync;
     vsyncActive = vsync && surface.SetVsync(true);

@@ -17,6 +17,10 @@ public:
     virtual void PumpEvents() = 0;
     // Resize when the client size changed, Render, then the buffer swap.
     virtual void RenderFrame() = 0;
+    // Is there anything to draw into? Not while a saver's window is unmapped.
+    virtual bool Drawable() const { return true; }
+    // While it is not: sleeps until the window system sends something or a quit signal comes.
+    virtual void WaitForEvents() {}
     virtual void Hide() = 0;
     // ReleaseGL, then the context (and a window of our own) go. Listeners stay.
     virtual void Destroy() = 0;
@@ -47,6 +51,8 @@ private:
 class LinuxInput : public InputBase {
 public:
     void HandleEvent(const SDL_Event& event);
+    // Not in hack mode: the saver holds the keyboard.
+    bool KeysReachListeners() override;
     // Relative pointer motion for the shown window, so turning never stops at the screen's edge.
     void Capture();
     void Uncapture();

@@ -92,11 +92,13 @@ public:
         x = pointerX;
         y = pointerY;
     }
+    bool KeysReachListeners() override { return keysReach; }
 
     CallLog& log;
     std::set<int> keys;
     bool firstButton = false, secondButton = false;
     int pointerX = 0, pointerY = 0;
+    bool keysReach = true;
     std::vector<Pointer<InputListener>> listeners;
 };
 
