@@ -93,4 +93,4 @@ void KivaApp::Shutdown() {
 String KivaApp::GetName() { return "KivaApp"; }
 String KivaApp::GetCompanyName() { return KIVA_COMPANY_NAME; }
 String KivaApp::GetAuthors() { return "\t" KIVA_AUTHORS; }
-String KivaApp::GetContact() { return "\tTel: +44 20 7946 0958\r\n\tEmail: support@kiva.example"; }
+String KivaApp::GetContact() { return "\tTel: " KIVA_TELEPHONE "\r\n\tEmail: " KIVA_EMAIL; }

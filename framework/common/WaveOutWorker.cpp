@@ -1,6 +1,8 @@
 #include "WaveOutWorker.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -82,12 +84,11 @@ bool WaveOutWorker::Close() {
     // Inside the owner's callback: the worker closes the device once it has returned.
     if (onWorker) {
         if (first) StopFromCallback();
-        return first;
+        return true;
     }
     Registry& r = GetRegistry();
     std::unique_lock<std::mutex> registryGuard(r.lock);
-    r.changed.wait_for(registryGuard, kWorkerExitWait, [&] { return !IsRegistered(r, this); });
-    return first;
+    return r.changed.wait_for(registryGuard, kWorkerExitWait, [&] { return !IsRegistered(r, this); });
 }
 
 std::vector<std::shared_ptr<WaveOutWorker>> WaveOutWorker::WaitForOwners() {
@@ -104,4 +105,10 @@ bool WaveOutWorker::IfNoneRunning(const std::function<void()>& action) {
     if (!r.devices.empty()) return false;
     action();
     return true;
+}
+
+int WaveOutWorker::EndProcess(int code) {
+    if (IfNoneRunning([] {})) return code;
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

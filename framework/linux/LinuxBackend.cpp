@@ -3,8 +3,6 @@
 #include "LinuxBackend.h"
 #include "LinuxWaveOut.h"
 
-System* LinuxSystem();
-
 Window* TarnBackend::DefaultWindow() { return &TheLinuxWindow(); }
 Input* TarnBackend::DefaultInput() { return &TheLinuxInput(); }
 System* TarnBackend::DefaultSystem() { return LinuxSystem(); }

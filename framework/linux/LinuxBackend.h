@@ -38,7 +38,6 @@ public:
     void RenderFrame() override;
     void Hide() override;
     void Destroy() override;
-    SDL_Window* GetSdlWindow() const { return window; }
 
 protected:
     bool MakeContextCurrent() override;

@@ -1,10 +1,10 @@
 #include <SDL.h>
 #include <unistd.h>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include "HackMode.h"
 #include "LinuxBackend.h"
 #include "X11WindowSearch.h"
@@ -17,15 +17,18 @@ constexpr unsigned kSaltMultiplier = 2654435761u;
 
 class Linux : public System {
 public:
-    size_t GetModulePath(char* buffer, size_t size) override {
-        if (!buffer || size == 0) return 0;
-        char path[4096];
-        ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (length < 0) length = 0;
-        size_t written = static_cast<size_t>(length) < size - 1 ? static_cast<size_t>(length) : size - 1;
-        std::memcpy(buffer, path, written);
-        buffer[written] = '\0';
-        return written;
+    bool GetModulePath(std::string& path) override {
+        // readlink cuts without a word: only a result shorter than the buffer is whole.
+        std::vector<char> buffer(256);
+        for (;;) {
+            const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+            if (length < 0) return false;  // ENAMETOOLONG for a path beyond the kernel's page
+            if (static_cast<size_t>(length) < buffer.size()) {
+                path.assign(buffer.data(), static_cast<size_t>(length));
+                return true;
+            }
+            buffer.resize(buffer.size() * 2);
+        }
     }
 
     const char* GetProcessCommandLine() override {
@@ -77,8 +80,8 @@ private:
     std::string BuildCommandLine() {
         std::ifstream file("/proc/self/cmdline", std::ios::binary);
         std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        char path[4096];
-        std::string program(path, GetModulePath(path, sizeof path));
+        std::string program;
+        if (!GetModulePath(program)) program.clear();
         if (program.find_first_of(" \t") != std::string::npos) program = '"' + program + '"';
         std::string line = program;
         size_t start = raw.find('\0');  // skip argv[0]

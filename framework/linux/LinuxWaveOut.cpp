@@ -147,8 +147,9 @@ public:
 }  // namespace
 
 WaveOutDriver* LinuxWaveOutDriver() {
-    static LinuxWaveOut driver;
-    return &driver;
+    // Never destroyed: an abandoned device's late callback may still call it.
+    static LinuxWaveOut* driver = new LinuxWaveOut;
+    return driver;
 }
 
 bool LinuxWaveOutCleanUp() {

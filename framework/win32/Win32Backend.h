@@ -22,7 +22,6 @@ public:
     void RenderFrame();
     // ReleaseGL, then the context and the window go. Listeners stay.
     void Destroy();
-    HWND__* GetHandle() const { return window; }
     // From the window procedure: the window is being closed (WM_CLOSE).
     void RequestClose() { closeRequested = true; }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include "Win32Backend.h"
+#include "Win32Text.h"
 
 namespace {
 
@@ -14,34 +15,20 @@ constexpr const wchar_t* kUserFolderVariable = L"LOCALAPPDATA";
 constexpr const char* kUserErrorFolder = "\\Kiva";
 constexpr const char* kUserErrorFile = "\\errors.txt";
 
-std::string Utf8(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return std::string();
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
-
-std::wstring Wide(const std::string& text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (size <= 1) return std::wstring();
-    std::wstring out(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], size);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
-}
-
 // Appends a failure line to errors.txt in the user's own folder, %LOCALAPPDATA%\Kiva (made when
 // missing): an installed copy's folder is not its user's to write. False when that fails too.
 bool AppendToUserErrorFile(const char* line) {
     wchar_t base[MAX_PATH];
     const DWORD length = GetEnvironmentVariableW(kUserFolderVariable, base, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    const std::string folder = Utf8(base) + kUserErrorFolder;
-    if (!CreateDirectoryW(Wide(folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    std::string folder;
+    if (length == 0 || length >= MAX_PATH || !Utf8FromWide(base, folder)) return false;
+    folder += kUserErrorFolder;
+    std::wstring wideFolder, wideFile;
+    if (!WideFromUtf8(folder.c_str(), wideFolder) || !WideFromUtf8((folder + kUserErrorFile).c_str(), wideFile))
+        return false;
+    if (!CreateDirectoryW(wideFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     // Text mode, as errors.txt beside the program is written.
-    std::FILE* file = _wfopen(Wide(folder + kUserErrorFile).c_str(), L"a");
+    std::FILE* file = _wfopen(wideFile.c_str(), L"a");
     if (!file) return false;
     const bool written = std::fputs(line, file) >= 0;
     return std::fclose(file) == 0 && written;
@@ -49,19 +36,35 @@ bool AppendToUserErrorFile(const char* line) {
 
 class Win32 : public System {
 public:
-    size_t GetModulePath(char* buffer, size_t size) override {
-        if (!buffer || size == 0) return 0;
-        const DWORD capacity = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-        DWORD written = GetModuleFileNameA(nullptr, buffer, capacity);
-        // A path cut to fit is not always terminated (older systems).
-        if (written >= capacity) written = capacity - 1;
-        buffer[written] = '\0';
-        return written;
+    bool GetModulePath(std::string& path) override {
+        // A path that fills the buffer has been cut (older systems do not say so otherwise).
+        std::wstring wide(MAX_PATH, L'\0');
+        for (;;) {
+            SetLastError(ERROR_SUCCESS);
+            const DWORD written = GetModuleFileNameW(nullptr, &wide[0], static_cast<DWORD>(wide.size()));
+            if (written == 0) return false;
+            if (written < wide.size() && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+                wide.resize(written);
+                break;
+            }
+            if (wide.size() >= kLongestPath) return false;
+            wide.resize(wide.size() * 2);
+        }
+        return Utf8FromWide(wide.c_str(), path);
     }
 
-    const char* GetProcessCommandLine() override { return GetCommandLineA(); }
+    const char* GetProcessCommandLine() override {
+        if (!commandLineRead) {
+            commandLineRead = true;
+            if (!Utf8FromWide(GetCommandLineW(), commandLine)) commandLine.clear();
+        }
+        return commandLine.c_str();
+    }
 
-    bool SetCurrentDirectory(const char* path) override { return path && SetCurrentDirectoryA(path); }
+    bool SetCurrentDirectory(const char* path) override {
+        std::wstring wide;
+        return WideFromUtf8(path, wide) && SetCurrentDirectoryW(wide.c_str());
+    }
 
     void OutputDebugString(const char* text) override {
         if (text) OutputDebugStringA(text);
@@ -88,6 +91,12 @@ public:
 
     // Windows shows one instance across all monitors.
     unsigned RandomSeedSalt() override { return 0; }
+
+private:
+    // The longest path Windows has (in UTF-16 units, with the terminating zero).
+    static constexpr size_t kLongestPath = 32768;
+    bool commandLineRead = false;
+    std::string commandLine;
 };
 
 }  // namespace

@@ -243,8 +243,9 @@ public:
 }  // namespace
 
 WaveOutDriver* Win32WaveOutDriver() {
-    static Win32WaveOut driver;
-    return &driver;
+    // Never destroyed: an abandoned device's late callback may still call it.
+    static Win32WaveOut* driver = new Win32WaveOut;
+    return driver;
 }
 
 void Win32WaveOutCleanUp() {

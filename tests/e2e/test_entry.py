@@ -129,5 +129,32 @@ class Failures(unittest.TestCase):
                 self.assertNotIn("Entering message loop...", err)
 
 
+class ProgramPath(unittest.TestCase):
+    def test_a_path_past_259_characters_is_the_programs_own_folder(self):
+        # As from `cmake --install --prefix` into a deep folder: the 260th character lies inside
+        # the last folder's name, so a path cut there names the folder above, whose
+        # platform.cfg gives itself away.
+        with e2e.Kiva(["/s"], platform=None) as kiva:
+            above = kiva.folder / ("a" * 120)
+            folder = above / ("b" * 200)
+            folder.mkdir(parents=True)
+            self.assertLess(len(str(above)) + 1, 259)
+            self.assertGreater(len(str(folder)), 259)
+            for name in ("kiva", "ZRObject.so"):
+                (kiva.folder / name).rename(folder / name)
+            kiva.program = folder / "kiva"
+            (folder / "platform.cfg").write_text(e2e.WINDOWED_CFG)
+            (above / "platform.cfg").write_text("trap = yes\n")
+            kiva.start()
+            e2e.wait_until(lambda: not kiva.running() or e2e.find_windows(), 15,
+                           what="the program to end or show a window")
+            self.assertNotIn("trap", kiva.stderr(), "it read the platform.cfg of the folder it was cut to")
+            kiva.wait_window()
+            kiva.wait_stderr(START_LINES[-1])
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
+            self.assertFalse((folder / "errors.txt").exists())
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

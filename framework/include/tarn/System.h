@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 
 // The few operating-system services the system needs, behind one seam so that
 // tests can watch or replace them. framework/linux and framework/win32 implement
@@ -7,11 +8,13 @@
 class System {
 public:
     virtual ~System() = default;
-    // Full path of the running executable into buffer (zero-terminated, cut to
-    // fit); returns the number of characters written.
-    virtual size_t GetModulePath(char* buffer, size_t size) = 0;
-    // The full process command line, program path included (as Windows has it).
+    // The whole path of the running executable, in UTF-8, into path. False when
+    // the system cannot give it whole: a path is never cut, since a cut one names
+    // another folder.
+    virtual bool GetModulePath(std::string& path) = 0;
+    // The full process command line, program path included (as Windows has it), in UTF-8.
     virtual const char* GetProcessCommandLine() = 0;
+    // path in UTF-8.
     virtual bool SetCurrentDirectory(const char* path) = 0;
     virtual void OutputDebugString(const char* text) = 0;
     // A modal error box with an OK button and no owner; falls back to the

@@ -1,6 +1,7 @@
 // The Linux program's entry: the switches go to the shared entry, or start a screen saver's hack.
 #include <string>
 #include "app/Entry.h"
+#include "framework/common/WaveOutWorker.h"
 #include "framework/linux/HackMode.h"
 #include "framework/linux/QuitSignals.h"
 
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     // after exec), still has its default action and kills the process at once.
     InstallQuitSignals();
     const int code = Run(argc, argv);
-    // Ended by one of them: dies of it, now that the orderly end is done.
+    // Ended by one of them: dies of it, now that the orderly end is done (a death that runs no
+    // static destruction either).
     ResendQuitSignal();
-    return code;
+    return WaveOutWorker::EndProcess(code);
 }

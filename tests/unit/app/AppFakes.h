@@ -18,10 +18,11 @@ using CallLog = std::vector<std::string>;
 class FakeSystem : public System {
 public:
     explicit FakeSystem(CallLog& callLog) : log(callLog) {}
-    size_t GetModulePath(char* buffer, size_t size) override {
+    bool GetModulePath(std::string& path) override {
         if (throwFromModulePath) throw 7;
-        std::snprintf(buffer, size, "%s", modulePath.c_str());
-        return std::string(buffer).size();
+        if (!modulePathWhole) return false;
+        path = modulePath;
+        return true;
     }
     const char* GetProcessCommandLine() override { return processCommandLine.c_str(); }
     bool SetCurrentDirectory(const char* path) override {
@@ -52,6 +53,7 @@ public:
     std::string processCommandLine = "kiva";
     bool windowFound = false;
     bool throwFromModulePath = false;
+    bool modulePathWhole = true;
     std::vector<std::string> debugOutput;
     std::vector<Box> boxes;
     std::vector<std::pair<std::string, bool>> keptLines;  // each line handed on, and whether it was written

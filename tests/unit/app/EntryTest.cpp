@@ -59,16 +59,25 @@ TEST(FolderFromQuotedCommandLine, TakesTheFolderOfAQuotedProgramPath) {
     EXPECT_FALSE(FolderFromQuotedCommandLine(nullptr, buffer, sizeof buffer));
 }
 
-TEST(FolderFromQuotedCommandLine, ALongLineIsCutToTheBuffer) {
-    const std::string path = "\"" + std::string(3000, 'a') + "\\kiva.scr\" /s";
-    struct {
-        char buffer[1024];
-        char guard[16];
-    } memory;
-    std::memset(memory.guard, 'G', sizeof memory.guard);
-    EXPECT_TRUE(FolderFromQuotedCommandLine(path.c_str(), memory.buffer, sizeof memory.buffer));
-    EXPECT_EQ(std::string(memory.buffer), std::string(1023, 'a'));
-    EXPECT_EQ(std::string(memory.guard, sizeof memory.guard), std::string(16, 'G'));
+TEST(FolderFromQuotedCommandLine, ALineTooLongForTheBufferNamesNoFolder) {
+    // Cut to fit, the first would name the folder above the program's: it is cut inside "Kiva".
+    for (const std::string& path : {"\"C:\\" + std::string(1017, 'a') + "\\Kiva\\Kiva.scr\" /s",
+                                    "\"" + std::string(3000, 'a') + "\\kiva.scr\" /s"}) {
+        struct {
+            char buffer[1024];
+            char guard[16];
+        } memory;
+        std::memset(memory.guard, 'G', sizeof memory.guard);
+        EXPECT_FALSE(FolderFromQuotedCommandLine(path.c_str(), memory.buffer, sizeof memory.buffer));
+        EXPECT_EQ(std::string(memory.guard, sizeof memory.guard), std::string(16, 'G'));
+    }
+    const std::string fits = "\"C:\\" + std::string(1005, 'a') + "\\Kiva.scr\"";
+    char buffer[1024];
+    EXPECT_TRUE(FolderFromQuotedCommandLine(fits.c_str(), buffer, sizeof buffer));
+    EXPECT_EQ(std::string(buffer), "C:\\" + std::string(1005, 'a'));
+    const std::string longArguments = "\"C:\\Kiva\\Kiva.scr\" /p " + std::string(2000, 'x');
+    EXPECT_TRUE(FolderFromQuotedCommandLine(longArguments.c_str(), buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "C:\\Kiva");
 }
 
 // Counts its deletions, so the entry is seen to delete what it caught.
@@ -180,6 +189,37 @@ TEST_F(EntryTest, AnUnquotedCommandLineLeavesTheModulePathAlone) {
     system.processCommandLine = "kiva /s";
     EXPECT_EQ(ProgramEntry("/s"), 0);
     EXPECT_EQ(log, (CallLog{"cd " + Folder(), "initialise", "run", "shutdown"}));
+}
+
+// Without its own folder the program would read another folder's platform: it stops instead,
+// with one line, though a good platform.cfg sits in the working directory.
+TEST_F(EntryTest, AProgramFolderNotHadWholeOrNotEnteredIsRefused) {
+    struct Case {
+        const char* name;
+        bool whole;
+        std::string modulePath, line;
+    } cases[] = {
+        {"path too long to be read whole", false, "", "The program's path is too long to be read whole. Unable to continue!\n"},
+        {"folder that cannot be entered", true, "/nonexistent-kiva-folder/kiva",
+         "Unable to make the program's folder /nonexistent-kiva-folder the working directory. Unable to continue!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder elsewhere;
+        std::ofstream(elsewhere.path / "platform.cfg") << kPlatform;
+        std::filesystem::current_path(elsewhere.path);
+        TestApplication app(log);
+        log.clear();
+        system.modulePathWhole = c.whole;
+        system.modulePath = c.modulePath;
+        system.processCommandLine = "\"" + folder.File("kiva") + "\" /s";
+        EXPECT_EQ(ProgramEntry("/s"), 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "initialise"), 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "cd " + Folder()), 0);  // nor the command line's folder
+        EXPECT_EQ(ReadFile((elsewhere.path / "errors.txt").string()), c.line);
+        EXPECT_TRUE(system.boxes.empty());
+        std::filesystem::current_path(folder.previous);
+    }
 }
 
 TEST_F(EntryTest, NoArgumentTextReachesTheApplicationAsEmpty) {

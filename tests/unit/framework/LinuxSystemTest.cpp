@@ -26,16 +26,10 @@ struct NoDisplay {
 
 TEST(LinuxSystem, ModulePathAndCommandLineNameThisProgram) {
     System* system = Tarn::GetSystem();
-    char path[PATH_MAX];
-    size_t length = system->GetModulePath(path, sizeof path);
-    ASSERT_GT(length, 0u);
-    std::string program = path;
-    EXPECT_EQ(program.size(), length);
+    std::string program;
+    ASSERT_TRUE(system->GetModulePath(program));
     EXPECT_EQ(program.substr(program.rfind('/') + 1), "unit_framework");
-
-    char small[8];
-    EXPECT_EQ(system->GetModulePath(small, sizeof small), 7u);  // cut to fit, still terminated
-    EXPECT_EQ(std::string(small), program.substr(0, 7));
+    EXPECT_EQ(program[0], '/');
 
     // The program's absolute path (quoted when it has blanks), then the arguments.
     std::string line = system->GetProcessCommandLine();
