@@ -40,7 +40,7 @@ KivaApp::~KivaApp() = default;
 
 bool KivaApp::Initialise() {
     // Only the screen-saver switch starts the display, and only once.
-    if (!IsScreenSaverSwitch(Tarn::GetCommandLineA().GetText()) ||
+    if (!IsScreenSaverSwitch(Tarn::GetCommandLineA().GetText()) || !Tarn::GetSystem()->ClaimInstance(kWindowTitle) ||
         Tarn::GetSystem()->FindTopLevelWindow(kWindowTitle))
         return false;
 

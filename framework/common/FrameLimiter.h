@@ -1,8 +1,8 @@
 #pragma once
 #include "tarn/Tarn.h"
 
-// The frame timing both message loops share. Times are seconds on the
-// platform's steady clock; the loop supplies them and does the sleeping.
+// The message loop's frame timing. Times are seconds on the platform's steady
+// clock; the loop supplies them and does the sleeping.
 class FrameLimiter {
 public:
     explicit FrameLimiter(double now);
@@ -16,7 +16,7 @@ public:
     // The loop waited, drawing nothing: the next frame's step is one frame's, as at the start,
     // not the time it waited.
     void Resume() { firstFrame = true; }
-    // The loop has ended.
+    // At the loop's end: the frame count and the loop's length, for the frame trace.
     void Finish(double now);
 
 private:

@@ -41,8 +41,8 @@ public:
     bool Close();
 
     // Clean-up: gives owners that are closing their streams a bounded time to
-    // close their devices, then returns the devices still open.
-    static std::vector<std::shared_ptr<WaveOutWorker>> WaitForOwners();
+    // close their devices, then closes those still open.
+    static void CloseRemaining();
     // Runs `action` (under the registry's lock) only when no worker runs any
     // more; false when one does.
     static bool IfNoneRunning(const std::function<void()>& action);

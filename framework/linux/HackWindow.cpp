@@ -20,10 +20,15 @@ public:
     bool Drawable() const override { return surface.Mapped(); }
     void WaitForEvents() override { WaitForInputUnlessQuitSignalled(surface.Descriptor()); }
     void Hide() override {}
-    void Destroy() override;
 
 protected:
     bool MakeContextCurrent() override { return surface.MakeCurrent(); }
+    // Still current from the last frame even when the window has gone.
+    bool ContextForRelease() override {
+        surface.MakeCurrent();
+        return true;
+    }
+    void DestroyContextAndWindow() override { surface.Close(); }
 
 private:
     ForeignGLWindow surface;
@@ -48,9 +53,7 @@ bool HackWindow::Create(const String&) {
         return false;
     }
     // The display's rate is not known here, so max_fps stays the limiter's rate.
-    const bool vsync = Tarn::GetPlatform().vsync;
-    vsyncActive = vsync && surface.SetVsync(true);
-    if (!vsyncActive) surface.SetVsync(false);
+    ApplyVsync([this](int interval) { return surface.SetVsync(interval != 0); });
     refreshRate = 0;
     closeRequested = false;
     log->Print("Drawing into window 0x%lx (%dx%d).\n", surface.Id(), surface.Width(), surface.Height());
@@ -72,16 +75,6 @@ void HackWindow::RenderFrame() {
     if (!surface.IsOpen() || surface.Lost()) return;
     RenderListeners(surface.Width(), surface.Height());
     surface.SwapBuffers();
-}
-
-void HackWindow::Destroy() {
-    if (surface.IsOpen()) {
-        // Still current from the last frame even when the window has gone.
-        surface.MakeCurrent();
-        ReleaseListenersGL();
-        surface.Close();
-    }
-    ForgetWindow();
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+#include "../common/SystemBase.h"
 #include "HackMode.h"
 #include "LinuxBackend.h"
 #include "X11WindowSearch.h"
@@ -15,7 +23,7 @@ namespace {
 // pid one higher a second later does not give the same seed.
 constexpr unsigned kSaltMultiplier = 2654435761u;
 
-class Linux : public System {
+class Linux : public SystemBase {
 public:
     bool GetModulePath(std::string& path) override {
         // readlink cuts without a word: only a result shorter than the buffer is whole.
@@ -42,13 +50,32 @@ public:
         if (text) std::fputs(text, stderr);
     }
 
-    void ShowErrorBox(const char* text, const char* caption) override {
-        // A hack has no window of its own to put a box on, and the saver holds the input: a box
-        // would wait for a click that cannot come. The saver logs the error stream.
-        if (!TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0) return;
-        // Without a box the report must still reach someone.
-        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
-        std::fflush(stderr);
+    // A hack has no window of its own to put a box on, and the saver holds the input: a box
+    // would wait for a click that cannot come. The saver logs the error stream.
+    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        return !TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0;
+    }
+
+    // One instance per X display, as the window search sees only its own display. The claim is
+    // a name in the abstract socket space: no file to leave behind, and gone with the process,
+    // however it ends.
+    bool ClaimInstance(const char* name) override {
+        if (TheHackMode().active || !name) return true;
+        const char* display = std::getenv("DISPLAY");
+        const std::string claimName = std::string(name) + " on display " + (display ? display : "");
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        // sun_path[0] stays zero: the abstract namespace.
+        const size_t length = std::min(claimName.size(), sizeof address.sun_path - 1);
+        std::memcpy(address.sun_path + 1, claimName.data(), length);
+        const int claim = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (claim < 0) return true;  // no claim to be had: the window search still stands
+        if (bind(claim, reinterpret_cast<sockaddr*>(&address),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0)
+            return true;  // held open until the process ends
+        const bool taken = errno == EADDRINUSE;
+        close(claim);
+        return !taken;
     }
 
     // A saver runs one hack per screen itself: no instance stands in another's way.

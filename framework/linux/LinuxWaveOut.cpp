@@ -14,11 +14,6 @@ namespace {
 // latency the owner's queued blocks already give (256 at 11025 Hz: 23 ms).
 const Uint16 kDeviceSamples = 256;
 
-// Header flags, as the Windows interface names them.
-const uint32_t kHeaderDone = 0x01;
-const uint32_t kHeaderPrepared = 0x02;
-const uint32_t kHeaderInQueue = 0x10;
-
 // SDL_InitSubSystem calls of opened devices still to be balanced at clean-up.
 std::mutex audioInitsLock;
 int audioInits = 0;
@@ -153,8 +148,7 @@ WaveOutDriver* LinuxWaveOutDriver() {
 }
 
 bool LinuxWaveOutCleanUp() {
-    for (const std::shared_ptr<WaveOutWorker>& device : WaveOutWorker::WaitForOwners())
-        LinuxWaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
+    WaveOutWorker::CloseRemaining();
     // A worker still closing its device is inside SDL's audio: leave SDL's audio
     // alone, to the process's exit.
     return WaveOutWorker::IfNoneRunning([] {

@@ -5,8 +5,6 @@
 #include "X11DisplayLoss.h"
 
 namespace {
-// Swap interval 1 is vsync; drivers without it get the frame limiter alone.
-constexpr int kVsyncInterval = 1;
 constexpr int kDepthBits = 24;
 constexpr int kColourBits = 8;
 // A desktop program: no console frame buffer or off-screen driver stands in for a missing
@@ -80,8 +78,7 @@ bool SdlWindow::Create(const String& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    vsyncActive = platform.vsync && SDL_GL_SetSwapInterval(kVsyncInterval) == 0;
-    if (!vsyncActive) SDL_GL_SetSwapInterval(0);
+    ApplyVsync([](int interval) { return SDL_GL_SetSwapInterval(interval) == 0; });
     closeRequested = false;
 
     int w = 0, h = 0;
@@ -138,19 +135,15 @@ void SdlWindow::RenderFrame() {
     SDL_GL_SwapWindow(window);
 }
 
-void SdlWindow::Destroy() {
-    if (window) {
-        TheLinuxInput().Uncapture();
-        if (context) {
-            SDL_GL_MakeCurrent(window, context);
-            ReleaseListenersGL();
-            SDL_GL_MakeCurrent(window, nullptr);
-            SDL_GL_DeleteContext(context);
-        }
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+void SdlWindow::ReleaseInput() { TheLinuxInput().Uncapture(); }
+
+void SdlWindow::DestroyContextAndWindow() {
+    if (context) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
     }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     window = nullptr;
     context = nullptr;
-    ForgetWindow();
 }

@@ -6,7 +6,7 @@
 // second one of any of them ends a clean-up that is stuck.
 void InstallQuitSignals();
 
-// Has one of them come?
+// True from the first of them on, for the rest of the run.
 bool QuitSignalled();
 
 // Sleeps for seconds, or less when a quit signal comes meanwhile.

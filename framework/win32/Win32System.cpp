@@ -6,6 +6,7 @@
 #include "Win32Names.h"
 #include <cstdio>
 #include <string>
+#include "../common/SystemBase.h"
 #include "Win32Backend.h"
 #include "Win32Text.h"
 
@@ -34,7 +35,7 @@ bool AppendToUserErrorFile(const char* line) {
     return std::fclose(file) == 0 && written;
 }
 
-class Win32 : public System {
+class Win32 : public SystemBase {
 public:
     bool GetModulePath(std::string& path) override {
         // A path that fills the buffer has been cut (older systems do not say so otherwise).
@@ -70,11 +71,24 @@ public:
         if (text) OutputDebugStringA(text);
     }
 
-    void ShowErrorBox(const char* text, const char* caption) override {
-        if (MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0) return;
-        // No box (no desktop): the report must still reach someone.
-        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
-        std::fflush(stderr);
+    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        return MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0;
+    }
+
+    bool ClaimInstance(const char* name) override {
+        std::wstring wide;
+        // "Local\\": one instance per session, as the window search sees only its own desktop.
+        if (!name || !WideFromUtf8((std::string("Local\\") + name).c_str(), wide)) return true;
+        // The mutex is never owned: its existence is the claim, held until the process ends.
+        HANDLE claim = CreateMutexW(nullptr, FALSE, wide.c_str());
+        const DWORD error = GetLastError();
+        if (claim && error == ERROR_ALREADY_EXISTS) {
+            CloseHandle(claim);
+            return false;
+        }
+        // Made by another user's process in this session, which we may not open.
+        if (!claim) return error != ERROR_ACCESS_DENIED;
+        return true;
     }
 
     bool FindTopLevelWindow(const char* title) override { return title && FindWindowA(nullptr, title) != nullptr; }

@@ -14,6 +14,10 @@
 #include <vector>
 #include "../common/WaveOutWorker.h"
 
+// The owner's header and winmm's own carry the same flags: a finished header's are copied across.
+static_assert(kHeaderDone == WHDR_DONE && kHeaderPrepared == WHDR_PREPARED && kHeaderInQueue == WHDR_INQUEUE,
+              "wave header flags");
+
 namespace {
 
 // How long the close lets an owner's winmm call on the device finish first.
@@ -65,7 +69,7 @@ protected:
         // already has, and may have freed.
         for (WAVEHDR* own : queued) {
             auto* theirs = reinterpret_cast<WaveHeader*>(own->dwUser);
-            theirs->dwFlags &= ~WHDR_INQUEUE;
+            theirs->dwFlags &= ~kHeaderInQueue;
             theirs->reserved = nullptr;
         }
         resetInCallback = !queued.empty();
@@ -196,7 +200,7 @@ public:
             own->lpData = reinterpret_cast<LPSTR>(header->lpData);
             own->dwBufferLength = header->dwBufferLength;
             // Marked queued before winmm has it: its completion may come before the write returns.
-            header->dwFlags = (own->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+            header->dwFlags = (own->dwFlags & ~kHeaderDone) | kHeaderInQueue;
             device->queued.push_back(own);
             device->BeginCall(own);
         }
@@ -207,7 +211,7 @@ public:
         // Not queued after all; a close meanwhile has given the header back already.
         if (Holds(device->queued, own)) {
             EraseOne(device->queued, own);
-            header->dwFlags &= ~WHDR_INQUEUE;
+            header->dwFlags &= ~kHeaderInQueue;
         }
         return false;
     }
@@ -249,6 +253,5 @@ WaveOutDriver* Win32WaveOutDriver() {
 }
 
 void Win32WaveOutCleanUp() {
-    for (const std::shared_ptr<WaveOutWorker>& device : WaveOutWorker::WaitForOwners())
-        Win32WaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
+    WaveOutWorker::CloseRemaining();
 }

@@ -1,6 +1,8 @@
 """The program's start-up and end as a user meets them: switches, one instance, platform, display."""
 
+import os
 import signal
+import socket
 import tempfile
 import time
 import unittest
@@ -41,6 +43,28 @@ class ScreenSaver(unittest.TestCase):
                 self.assertEqual(kiva.wait(timeout=15), 0)
                 assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
                 self.assertEqual(e2e.find_windows(), [])
+
+    def test_an_instance_between_its_claim_and_its_window_keeps_a_second_out(self):
+        # The first instance's state in the gap between its window search and its window,
+        # held still: its claim taken, no window yet. A second one started then stays out.
+        e2e.ensure_display()
+        holder = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            holder.bind("\0Kiva Application on display " + os.environ["DISPLAY"])
+            with e2e.Kiva(["/s"]) as kiva:
+                kiva.start()
+                self.assertEqual(kiva.wait(timeout=10), 0)
+                self.assertNotIn("Creating window...", kiva.stderr())
+                self.assertEqual(e2e.find_windows(), [])
+        finally:
+            holder.close()
+        # Once the claim is gone, the next one shows.
+        with e2e.Kiva(["/s"]) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_stderr(START_LINES[-1])
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(timeout=15), 0)
 
 
 class QuitSignals(unittest.TestCase):

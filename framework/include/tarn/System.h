@@ -20,6 +20,11 @@ public:
     // A modal error box with an OK button and no owner; falls back to the
     // standard error stream when no box can be shown.
     virtual void ShowErrorBox(const char* text, const char* caption) = 0;
+    // Claims, for the rest of the process, the one running instance called name (system-wide
+    // for the user's session); false when another process holds it. Taken before the window
+    // search, it closes the gap between that search and the window's creation, where two
+    // instances started together would both find nothing.
+    virtual bool ClaimInstance(const char* name) = 0;
     // Is there a top-level window with exactly this title?
     virtual bool FindTopLevelWindow(const char* title) = 0;
     virtual void ShowCursor(bool show) = 0;

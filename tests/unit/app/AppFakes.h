@@ -36,6 +36,10 @@ public:
         log.push_back("box");
         boxes.push_back({text, caption});
     }
+    bool ClaimInstance(const char* name) override {
+        log.push_back(std::string("claim ") + name);
+        return !instanceClaimed;
+    }
     bool FindTopLevelWindow(const char* title) override {
         log.push_back(std::string("find ") + title);
         return windowFound;
@@ -52,6 +56,7 @@ public:
     std::string modulePath = "kiva";
     std::string processCommandLine = "kiva";
     bool windowFound = false;
+    bool instanceClaimed = false;  // by another process
     bool throwFromModulePath = false;
     bool modulePathWhole = true;
     std::vector<std::string> debugOutput;

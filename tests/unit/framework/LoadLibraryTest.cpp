@@ -16,6 +16,7 @@ public:
     bool SetCurrentDirectory(const char*) override { return true; }
     void OutputDebugString(const char*) override {}
     void ShowErrorBox(const char*, const char*) override {}
+    bool ClaimInstance(const char*) override { return true; }
     bool FindTopLevelWindow(const char*) override { return false; }
     void ShowCursor(bool) override {}
     void* GetModuleHandle() override { return nullptr; }
