@@ -69,3 +69,17 @@ private:
     WaveOutDevice* asDevice = nullptr;  // this device as its owner knows it
     std::thread::id worker;
 };
+
+// What every platform's driver has in common: one instance, never destroyed (an abandoned
+// device's late callback may still call it), whose Close is the device's own. Device is the
+// platform's WaveOutDevice, derived from WaveOutWorker.
+template <class Driver, class Device>
+class WaveOutDriverBase : public WaveOutDriver {
+public:
+    static WaveOutDriver* Get() {
+        static Driver* driver = new Driver;
+        return driver;
+    }
+    // From the worker (inside the owner's callback) or from any other thread.
+    bool Close(WaveOutDevice* device) override { return device != nullptr && static_cast<Device*>(device)->Close(); }
+};

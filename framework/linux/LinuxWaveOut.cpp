@@ -71,7 +71,7 @@ void SDLCALL FillStream(void* userdata, Uint8* stream, int len) {
     if (handedBack) device->wake.notify_one();
 }
 
-class LinuxWaveOut : public WaveOutDriver {
+class LinuxWaveOut : public WaveOutDriverBase<LinuxWaveOut, WaveOutDevice> {
 public:
     bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback,
               uintptr_t instance) override {
@@ -135,17 +135,11 @@ public:
         header->dwFlags &= ~kHeaderPrepared;
         return true;
     }
-
-    bool Close(WaveOutDevice* device) override { return device != nullptr && device->Close(); }
 };
 
 }  // namespace
 
-WaveOutDriver* LinuxWaveOutDriver() {
-    // Never destroyed: an abandoned device's late callback may still call it.
-    static LinuxWaveOut* driver = new LinuxWaveOut;
-    return driver;
-}
+WaveOutDriver* LinuxWaveOutDriver() { return LinuxWaveOut::Get(); }
 
 bool LinuxWaveOutCleanUp() {
     WaveOutWorker::CloseRemaining();

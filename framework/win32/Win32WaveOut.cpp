@@ -129,7 +129,7 @@ void CALLBACK WaveCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR
 
 WAVEHDR* OwnHeader(WaveHeader* header) { return static_cast<WAVEHDR*>(header->reserved); }
 
-class Win32WaveOut : public WaveOutDriver {
+class Win32WaveOut : public WaveOutDriverBase<Win32WaveOut, WaveOutDevice> {
 public:
     bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback,
               uintptr_t instance) override {
@@ -239,18 +239,11 @@ public:
         delete own;
         return true;
     }
-
-    // From the worker (inside the owner's callback) or from any other thread.
-    bool Close(WaveOutDevice* device) override { return device != nullptr && device->Close(); }
 };
 
 }  // namespace
 
-WaveOutDriver* Win32WaveOutDriver() {
-    // Never destroyed: an abandoned device's late callback may still call it.
-    static Win32WaveOut* driver = new Win32WaveOut;
-    return driver;
-}
+WaveOutDriver* Win32WaveOutDriver() { return Win32WaveOut::Get(); }
 
 void Win32WaveOutCleanUp() {
     WaveOutWorker::CloseRemaining();
