@@ -13,6 +13,9 @@ public:
     // What is left of the frame at `now`, to be slept out so that the loop
     // never spins a core, with or without vsync; 0 or less when none.
     double SecondsLeft(double now) const;
+    // The loop waited, drawing nothing: the next frame's step is one frame's, as at the start,
+    // not the time it waited.
+    void Resume() { firstFrame = true; }
     // At the loop's end: the frame count and the loop's length, for the frame trace.
     void Finish(double now);
 

@@ -10,6 +10,12 @@ bool TarnBackend::RunMessageLoop(TarnApplication* application) {
         window->PumpEvents();
         // A quit signal ends the loop as a closed window does, so everything after it runs.
         if (clock->QuitRequested() || window->CloseRequested() || !window->IsOpen()) break;
+        if (!window->Drawable()) {
+            // Nothing is drawn and no time passes for the scene until the window is back.
+            window->WaitForEvents();
+            limiter.Resume();
+            continue;
+        }
 
         limiter.BeginFrame(application, clock->Now(), window->FrameRateLimit());
         window->RenderFrame();

@@ -18,6 +18,10 @@ public:
     virtual void PumpEvents() = 0;
     // Resize when the client size changed, Render, then the buffer swap.
     void RenderFrame();
+    // Is there anything to draw into? Not while a screen saver's window is unmapped.
+    virtual bool Drawable() const { return true; }
+    // While it is not: sleeps until the window system sends something or the loop must end.
+    virtual void WaitForEvents() {}
     // Off the screen at once, input released; the window itself lives on until Destroy.
     virtual void Hide() = 0;
     // Input released, ReleaseGL with the context current, then the context and the window go.

@@ -16,6 +16,8 @@ public:
 
     bool IsOpen() const override { return surface.IsOpen(); }
     void PumpEvents() override;
+    bool Drawable() const override { return surface.Mapped(); }
+    void WaitForEvents() override { WaitForInputUnlessQuitSignalled(surface.Descriptor()); }
     void Hide() override {}
 
 protected:
@@ -45,11 +47,12 @@ bool HackWindow::Create(const String&) {
     const HackMode& mode = TheHackMode();
     for (const std::string& argument : mode.unknown) log->Print("Ignoring unknown option \"%s\".\n", argument.c_str());
     std::string reason = mode.fault;
+    // Before the connection opens: a display lost during the set-up ends with our own line too.
+    WatchForDisplayLoss();
     if (!reason.empty() || !surface.Open(mode.window, reason)) {
         log->Print("No window to draw into: %s\n", reason.c_str());
         return false;
     }
-    WatchForDisplayLoss();
     // The display's rate is not known here, so max_fps stays the limiter's rate.
     ApplyVsync([this](int interval) { return surface.SetVsync(interval != 0); });
     refreshRate = 0;

@@ -38,6 +38,8 @@ private:
 class LinuxInput : public InputBase {
 public:
     void HandleEvent(const SDL_Event& event);
+    // Not in hack mode: the saver holds the keyboard.
+    bool KeysReachListeners() override;
     // Relative pointer motion for the shown window, so turning never stops at the screen's edge.
     void Capture();
     void Uncapture();

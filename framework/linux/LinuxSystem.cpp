@@ -19,6 +19,10 @@
 
 namespace {
 
+// Spreads neighbouring process ids over the whole seed (Knuth's multiplicative hash), so that a
+// pid one higher a second later does not give the same seed.
+constexpr unsigned kSaltMultiplier = 2654435761u;
+
 class Linux : public SystemBase {
 public:
     bool GetModulePath(std::string& path) override {
@@ -85,6 +89,16 @@ public:
     }
 
     void* GetModuleHandle() override { return nullptr; }
+
+    // Wherever errors.txt is, the error stream has it too: a saver logs it, a shell shows it.
+    void KeepFailureLine(const char* line, bool) override {
+        if (line) std::fputs(line, stderr);
+    }
+
+    // A saver runs one hack per screen, all started in the same second.
+    unsigned RandomSeedSalt() override {
+        return TheHackMode().active ? static_cast<unsigned>(getpid()) * kSaltMultiplier : 0;
+    }
 
 private:
     // As Windows has it: the program path (quoted when it holds blanks), then the arguments.

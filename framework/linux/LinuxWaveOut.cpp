@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include "../common/WaveOutWorker.h"
+#include "AlsaErrors.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ public:
         if (format.wFormatTag != kWaveFormatPcm || format.nChannels == 0 ||
             (format.wBitsPerSample != 8 && format.wBitsPerSample != 16))
             return false;
+        SilenceAlsaLibraryErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
 
         auto device = std::make_shared<WaveOutDevice>();

@@ -28,6 +28,9 @@ bool SdlWindow::Create(const String& title) {
     if (window) return true;
     Debugger* log = Tarn::GetDebugger();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, kVideoDrivers);
+    // Before SDL opens the display, so that a loss during the set-up ends with our own line too
+    // (Xlib's handler is the process's; it does nothing when SDL takes Wayland instead).
+    WatchForDisplayLoss();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log->Print("SDL video could not start: %s\n", SDL_GetError());
         return false;
@@ -65,8 +68,6 @@ bool SdlWindow::Create(const String& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
-        WatchForDisplayLoss();
     context = SDL_GL_CreateContext(window);
     if (!context || SDL_GL_MakeCurrent(window, context) != 0 || !glGetString(GL_VERSION)) {
         log->Print("OpenGL context could not be made: %s\n", SDL_GetError());
