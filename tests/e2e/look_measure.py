@@ -21,6 +21,9 @@ smallest channel m (0..255):
   star       a lit, greyish pixel of the sky that was lit in the reference too: a star
   spark      a lit, saturated pixel of the sky. Lit greyish pixels where no star shone (sparks
              of two colours blending to grey, smoke) count as neither.
+  smoke      a greyish pixel anywhere in the frame whose L lies at least 10 above the
+             reference's there: the rockets' trails (and sparks of two colours blending to
+             grey, which a burst of one colour does not have)
   flash      a frame lit by a burst's white flash, left out: the median L of the sky (of every
              7th pixel of every 7th row) lies more than 6 above the reference's. This holds
              whenever more than half of the sky has L > 40, and also while the flash fades,
@@ -28,9 +31,11 @@ smallest channel m (0..255):
 
 For the frame with the most spark pixels it reports: star pixels, star p99 (the 99th percentile
 of the stars' L, nearest rank; 0 when there are none), spark pixels, spark median and spark p99
-(of the sparks' L); that frame is written to OUT/look_best.png and the reference to
-OUT/look_start.png. The e2e test tests/e2e/test_look.py holds these figures to their goal.
-Python 3 standard library, Xvfb, xdotool, xwd and ImageMagick only.
+(of the sparks' L), the sparks' mean colour, smoke pixels and smoke median; that frame is
+written to OUT/look_best.png and the reference to OUT/look_start.png. With --colour every
+firecracker bursts in that one colour (bin/one_colour.so, preloaded, steers the launch's pick).
+The e2e test tests/e2e/test_look.py holds these figures to their goal, colour by colour.
+Python 3 standard library, Xvfb, xdotool, xwd, nm and ImageMagick only.
 """
 
 import argparse
@@ -59,6 +64,11 @@ YARD_CORE = 6             # half the square a yard pixel fills: stars are far sm
 YARD_MARGIN = 6           # grown by this, for the blended edges
 REFERENCE_SECONDS = 1.0   # after the start: the first lift-off is 2 s away
 BURST_PIXELS = 5000       # spark pixels: a burst in view, not a rocket's flame
+SMOKE_LIFT = 10           # a smoke pixel's L above the reference's
+# The launch's colours, in the order of its table.
+COLOURS = {"red": (1.0, 0.0, 0.0), "green": (0.0, 1.0, 0.0), "blue": (0.5, 0.5, 1.0),
+           "yellow": (1.0, 1.0, 0.0), "pink": (1.0, 0.5, 1.0), "cyan": (0.0, 1.0, 1.0)}
+PICK_SYMBOL = "KivaApp::Launch()"   # the code whose rand() picks the colour
 CFG = """# the look measure: full screen, no vsync, so the frame limiter paces the loop
 fullscreen = yes
 width = 800
@@ -178,18 +188,61 @@ def measure(reference, width, height, r, g, b):
     flash = reference.sky_median(r, g, b) > reference.median + FLASH_LIFT
     lit = _mask((r, g, b), _LIT_TABLE) & ~reference.yard
     stars, sparks = [], []
+    total = [0, 0, 0]
     for found in re.finditer(b"\x01", lit.to_bytes(n, "big")):
         i = found.start()
         hi, lo = max(r[i], g[i], b[i]), min(r[i], g[i], b[i])
         if hi - lo >= GREY_CHROMA * hi:
             sparks.append(hi)
+            total[0] += r[i]
+            total[1] += g[i]
+            total[2] += b[i]
         elif reference.stars[i]:
             stars.append(hi)
     stars.sort()
     sparks.sort()
     return {"flash": flash, "star_pixels": len(stars), "star_p99": percentile(stars, 0.99),
             "spark_pixels": len(sparks), "spark_median": percentile(sparks, 0.5),
-            "spark_p99": percentile(sparks, 0.99)}
+            "spark_p99": percentile(sparks, 0.99),
+            "spark_rgb": tuple(round(t / max(1, len(sparks))) for t in total)}
+
+
+def measure_smoke(reference_frame, frame):
+    """The smoke of one frame against the reference frame (both (width, height, r, g, b)), over
+    the whole frame: a dict with smoke_pixels and smoke_median (of their L)."""
+    _, _, r0, g0, b0 = reference_frame
+    _, _, r, g, b = frame
+    smoke = []
+    for i in range(len(r)):
+        hi = max(r[i], g[i], b[i])
+        if hi < SMOKE_LIFT or hi - min(r[i], g[i], b[i]) >= GREY_CHROMA * hi:
+            continue
+        if hi >= max(r0[i], g0[i], b0[i]) + SMOKE_LIFT:
+            smoke.append(hi)
+    smoke.sort()
+    return {"smoke_pixels": len(smoke), "smoke_median": percentile(smoke, 0.5)}
+
+
+def nearest_colour(rgb):
+    """The name of the launch colour whose direction lies nearest the mean colour rgb."""
+    def cosine(a, b):
+        return sum(x * y for x, y in zip(a, b)) / (math.sqrt(sum(x * x for x in a) * sum(y * y for y in b)) or 1)
+    return max(COLOURS, key=lambda name: cosine(COLOURS[name], rgb))
+
+
+def one_colour_env(build, colour):
+    """The environment that has every firecracker burst in colour (a name of COLOURS)."""
+    shim = build / "bin" / "one_colour.so"
+    if not shim.exists():
+        raise RuntimeError(f"{shim} is missing: build the one_colour target")
+    symbols = subprocess.run(["nm", "-C", "-S", "--defined-only", str(build / "bin" / "kiva")],
+                             capture_output=True, text=True, timeout=60, check=True).stdout
+    for line in symbols.splitlines():
+        fields = line.split(maxsplit=3)
+        if len(fields) == 4 and fields[2] in "Tt" and fields[3] == PICK_SYMBOL:
+            index = list(COLOURS).index(colour)
+            return {"LD_PRELOAD": str(shim), "KIVA_ONE_COLOUR": f"{index} {fields[0]} {fields[1]}"}
+    raise RuntimeError(f"no {PICK_SYMBOL} among the symbols of {build / 'bin' / 'kiva'}")
 
 
 def write_png(path, width, height, r, g, b):
@@ -203,7 +256,8 @@ def write_png(path, width, height, r, g, b):
 class Run:
     """The program full screen on a private Xvfb of SCREEN size, screenshots taken in memory."""
 
-    def __init__(self, build, extra_env=None):
+    def __init__(self, build, extra_env=None, program_env=None):
+        """extra_env goes to the program and the X tools, program_env to the program alone."""
         self.server, self.display = xsession.start_xvfb(SCREEN)
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.setdefault("SDL_AUDIODRIVER", "dummy")
@@ -214,7 +268,8 @@ class Run:
             shutil.copy2(build / "bin" / "ZRObject.so", self.folder / "ZRObject.so")
         (self.folder / "platform.cfg").write_text(CFG)
         self.stderr = open(self.folder / "stderr.txt", "wb")
-        self.process = subprocess.Popen([str(self.folder / "kiva"), "/s"], cwd=self.folder, env=self.env,
+        self.process = subprocess.Popen([str(self.folder / "kiva"), "/s"], cwd=self.folder,
+                                        env=dict(self.env, **(program_env or {})),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr, start_new_session=True)
         self.window = xsession.wait_until(lambda: self._window(), 30, step=0.1, what="the Kiva window")
@@ -285,17 +340,19 @@ def watch(run, seconds, out=None, after_burst=None, log=None):
             best, best_frame = figures, frame
         if figures["spark_pixels"] >= BURST_PIXELS:
             burst = burst or time.monotonic()
+    if best_frame:
+        best.update(measure_smoke(still, best_frame))
     if out and best_frame:
         write_png(out / "look_best.png", *best_frame)
     return best, start, frames, flashes
 
 
-ROW = "| {:<22} | {:>11} | {:>8} | {:>12} | {:>12} | {:>9} |"
+ROW = "| {:<22} | {:>11} | {:>8} | {:>12} | {:>12} | {:>9} | {:>15} | {:>12} |"
 
 
 def table(label, f):
     return ROW.format(label, f["star_pixels"], f["star_p99"], f["spark_pixels"], f["spark_median"],
-                      f["spark_p99"])
+                      f["spark_p99"], "{} {} {}".format(*f["spark_rgb"]), f.get("smoke_median", ""))
 
 
 def main():
@@ -305,10 +362,12 @@ def main():
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--out", default=None, help="folder for look_start.png and look_best.png")
     parser.add_argument("--each", action="store_true", help="print every frame's figures")
+    parser.add_argument("--colour", choices=list(COLOURS), help="every burst in this colour")
     options = parser.parse_args()
     out = pathlib.Path(options.out or pathlib.Path(options.build) / "look")
     out.mkdir(parents=True, exist_ok=True)
-    run = Run(pathlib.Path(options.build).resolve())
+    build = pathlib.Path(options.build).resolve()
+    run = Run(build, program_env=one_colour_env(build, options.colour) if options.colour else None)
     try:
         each = (lambda at, f: print(f"{at:6.2f} s " + table("flash" if f["flash"] else "", f))) if options.each else None
         best, first, frames, flashes = watch(run, options.seconds, out, log=each)
@@ -316,10 +375,13 @@ def main():
     finally:
         run.close()
     print(f"{frames} frames in {options.seconds:.0f} s, {flashes} flash frames left out; exit code {code}")
-    print(ROW.format("", "star pixels", "star p99", "spark pixels", "spark median", "spark p99"))
+    print(ROW.format("", "star pixels", "star p99", "spark pixels", "spark median", "spark p99",
+                     "spark mean rgb", "smoke median"))
     print(table("at the start", first))
     if best:
         print(table("most spark pixels", best))
+        print(f"sparks' mean colour nearest {nearest_colour(best['spark_rgb'])}; "
+              f"{best['smoke_pixels']} smoke pixels")
     print(f"pictures: {out / 'look_start.png'}, {out / 'look_best.png'}")
     return 0
 

@@ -1,7 +1,9 @@
-"""The bursts own the sky: full screen at 1920x1080, the first burst outshines the stars.
+"""The bursts own the sky: full screen at 1920x1080, the first burst of each of the six colours
+outshines the stars, bright and saturated, over a soft grey smoke.
 
-Measured as tests/e2e/look_measure.py describes; the pictures stay in <build>/e2e-artifacts/
-(look_start.png, look_best.png) for a person to look at."""
+Measured as tests/e2e/look_measure.py describes, one run per colour with every firecracker
+bursting in it; the pictures stay in <build>/e2e-artifacts/look-<colour>/ (look_start.png,
+look_best.png) for a person to look at."""
 
 import os
 import unittest
@@ -20,24 +22,30 @@ AFTER_BURST_SECONDS = 2.0
 STAR_SHARE_OF_SPARKS = 0.5
 STAR_P99_SHARE = 0.4
 STARS_AT_START = 300
-# The sparks' median: the drawing lights a spark to about 0.6 of its colour in red and under
-# 0.5 in green and blue, so in the frame with the most spark pixels a red, yellow or pink burst
-# has its median near 100 to 130 and a green, blue or cyan one near 75 to 90, whatever the art.
-# The floor holds what every colour reaches.
-SPARK_MEDIAN = 65
+# The sparks, in the frame with the most of them: the normal the model's drawing leaves lights
+# every colour to its full strength in at least one channel, so their median is bright and
+# their brightest reach the top of the range, in the dimmer colours (green, blue, cyan) too.
+SPARK_MEDIAN = 110
+SPARK_P99 = 200
 
 
 class Look(unittest.TestCase):
-    def test_the_first_burst_outshines_the_stars(self):
-        ARTIFACTS.mkdir(parents=True, exist_ok=True)
-        run = look.Run(e2e.BUILD)
+    def test_each_colour_outshines_the_stars_and_its_smoke(self):
+        for colour in look.COLOURS:
+            with self.subTest(colour=colour):
+                self.check_colour(colour)
+
+    def check_colour(self, colour):
+        artifacts = ARTIFACTS / f"look-{colour}"
+        artifacts.mkdir(parents=True, exist_ok=True)
+        run = look.Run(e2e.BUILD, program_env=look.one_colour_env(e2e.BUILD, colour))
         try:
-            best, start, frames, flashes = look.watch(run, WATCH_SECONDS, ARTIFACTS, AFTER_BURST_SECONDS)
+            best, start, frames, flashes = look.watch(run, WATCH_SECONDS, artifacts, AFTER_BURST_SECONDS)
             code = run.quit()
             log = run.log().decode(errors="replace")
         finally:
             run.close()
-        figures = (f"{frames} frames, {flashes} flash frames left out; at the start {start}; "
+        figures = (f"{colour}: {frames} frames, {flashes} flash frames left out; at the start {start}; "
                    f"most spark pixels {best}")
         if os.environ.get("KIVA_LOOK_VERBOSE"):
             print(figures)
@@ -45,9 +53,12 @@ class Look(unittest.TestCase):
         self.assertLessEqual(start["star_pixels"], STARS_AT_START, figures)
         self.assertIsNotNone(best, figures)
         self.assertGreaterEqual(best["spark_pixels"], look.BURST_PIXELS, "no burst seen: " + figures)
+        self.assertEqual(look.nearest_colour(best["spark_rgb"]), colour, "another colour burst: " + figures)
         self.assertLess(best["star_pixels"], STAR_SHARE_OF_SPARKS * best["spark_pixels"], figures)
         self.assertLessEqual(best["star_p99"], STAR_P99_SHARE * best["spark_p99"], figures)
         self.assertGreaterEqual(best["spark_median"], SPARK_MEDIAN, figures)
+        self.assertGreaterEqual(best["spark_p99"], SPARK_P99, figures)
+        self.assertLess(best["smoke_median"], best["spark_median"], figures)
 
 
 if __name__ == "__main__":
