@@ -7,8 +7,9 @@
  * prints them) are where the launch's code lies in the executable. A rand() called from there
  * picks the colour, so only it is steered: it draws until a value that picks INDEX. Every other
  * call (the launch's fractions, the sparks, smoke and flame) gets the generator's own values,
- * so positions, speeds and quadrants are as random as ever. Without the variable, or with one
- * it cannot read, it changes nothing. */
+ * so positions, speeds and quadrants are as random as ever. Each steered pick writes
+ * "one_colour: picked INDEX" to the standard error stream, so a test sees that it worked.
+ * Without the variable, or with one it cannot read, it changes nothing. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <link.h>
@@ -54,7 +55,9 @@ int rand(void) {
     const uintptr_t caller = (uintptr_t)__builtin_return_address(0);
     if (!realRand) LookUpRand();
     int value = realRand();
-    if (wanted >= 0 && caller >= pickStart && caller < pickEnd)
+    if (wanted >= 0 && caller >= pickStart && caller < pickEnd) {
         while (value % kColourCount != wanted) value = realRand();
+        fprintf(stderr, "one_colour: picked %d\n", wanted);
+    }
     return value;
 }
