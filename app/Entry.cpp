@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include "app/DefaultDebuggers.h"
 #include "tarn/Tarn.h"
 
 namespace {
 
-constexpr size_t kModulePathSize = 260;
 constexpr size_t kCommandLineSize = 1024;
 constexpr size_t kReportSize = 1024;
 
@@ -24,6 +24,9 @@ const char* const kNotDeclaredReport =
     "Error: TarnApplication object not declared! Please create a global TarnApplication object on the "
     "stack. See TarnApplication for more information.\n";
 const char* const kNotDeclaredCaption = "Unable To Initialise Tarn";
+// The program reads its platform and plug-in from its own folder: without it, none other will do.
+const char* const kPathTooLong = "The program's path is too long to be read whole. Unable to continue!\n";
+const char* const kFolderNotEntered = "Unable to make the program's folder %s the working directory. Unable to continue!\n";
 
 // Formats a report into a buffer of its own, cut to fit, and shows it.
 void ShowReport(const char* caption, const char* format, ...) {
@@ -39,7 +42,7 @@ void ShowNotDeclared() { ShowReport(kNotDeclaredCaption, "%s", kNotDeclaredRepor
 
 // Drives the application through its life. Returns the exit code.
 int RunStartUpFrame() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(static_cast<unsigned>(std::time(nullptr)) ^ Tarn::GetSystem()->RandomSeedSalt());
     if (!Tarn::LoadPlatform("platform.cfg")) {
         Tarn::GetDebugger()->PrintError("FAILED to load platform. Unable to continue!\n");
         Tarn::CleanUp();
@@ -75,6 +78,10 @@ bool CutToFolder(char* path) {
 
 bool FolderFromQuotedCommandLine(const char* commandLine, char* buffer, size_t size) {
     if (commandLine == nullptr || commandLine[0] != '"' || size == 0) return false;
+    // The path, up to its closing quote, must fit whole; the arguments after it may be cut.
+    const char* text = commandLine + 1;
+    const char* pathEnd = text[0] != '\0' ? std::strchr(text + 1, '"') : nullptr;
+    if (static_cast<size_t>(pathEnd ? pathEnd - text : std::strlen(text)) >= size) return false;
     std::snprintf(buffer, size, "%s", commandLine + 1);
     if (buffer[0] != '\0') {
         if (char* closing = std::strchr(buffer + 1, '"')) *closing = '\0';
@@ -87,12 +94,23 @@ int ProgramEntry(const char* argumentText) {
     try {
         System* system = Tarn::GetSystem();
 
-        char modulePath[kModulePathSize] = {};
-        system->GetModulePath(modulePath, sizeof modulePath);
-        if (CutToFolder(modulePath)) system->SetCurrentDirectory(modulePath);
+        std::string modulePath;
+        const bool pathWhole = system->GetModulePath(modulePath);
+        modulePath.push_back('\0');  // CutToFolder ends the text in place
+        const bool folderFound = pathWhole && CutToFolder(&modulePath[0]);
+        const bool folderEntered = folderFound && system->SetCurrentDirectory(modulePath.c_str());
 
         Tarn::SetCommandLine(argumentText ? String(argumentText) : String());
         Tarn::SetDebugger(Pointer<Debugger>(new DefaultWin32Debugger));
+        if (!pathWhole || (folderFound && !folderEntered)) {
+            if (pathWhole) {
+                Tarn::GetDebugger()->PrintError(kFolderNotEntered, modulePath.c_str());
+            } else {
+                Tarn::GetDebugger()->PrintError("%s", kPathTooLong);
+            }
+            Tarn::CleanUp();
+            return 0;
+        }
 
         // A quoted program path names the folder a second time.
         char commandLine[kCommandLineSize];

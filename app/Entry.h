@@ -10,6 +10,7 @@ int ProgramEntry(const char* argumentText);
 bool CutToFolder(char* path);
 
 // The program's folder from a full process command line whose program path is
-// quoted, written into buffer (cut to fit). False, with buffer untouched, when
-// the line does not begin with a double quote.
+// quoted, written into buffer. False when the line does not begin with a double
+// quote (buffer untouched) or its program path is too long for buffer: a cut
+// path would name another folder. Arguments past the path may be cut.
 bool FolderFromQuotedCommandLine(const char* commandLine, char* buffer, size_t size);

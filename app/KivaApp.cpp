@@ -40,7 +40,7 @@ KivaApp::~KivaApp() = default;
 
 bool KivaApp::Initialise() {
     // Only the screen-saver switch starts the display, and only once.
-    if (!IsScreenSaverSwitch(Tarn::GetCommandLineA().GetText()) ||
+    if (!IsScreenSaverSwitch(Tarn::GetCommandLineA().GetText()) || !Tarn::GetSystem()->ClaimInstance(kWindowTitle) ||
         Tarn::GetSystem()->FindTopLevelWindow(kWindowTitle))
         return false;
 
@@ -51,6 +51,7 @@ bool KivaApp::Initialise() {
     lastPointerX = kNoPointerYet;
     lastPointerY = kNoPointerYet;
     flashLevel = 0.0f;
+    showKeyHelp = Tarn::GetInput()->KeysReachListeners();
 
     for (int i = 0; i < kFirstFireworks; ++i) Launch();
 
@@ -92,4 +93,4 @@ void KivaApp::Shutdown() {
 String KivaApp::GetName() { return "KivaApp"; }
 String KivaApp::GetCompanyName() { return KIVA_COMPANY_NAME; }
 String KivaApp::GetAuthors() { return "\t" KIVA_AUTHORS; }
-String KivaApp::GetContact() { return "\tTel: +44 20 7946 0958\r\n\tEmail: support@kiva.example"; }
+String KivaApp::GetContact() { return "\tTel: " KIVA_TELEPHONE "\r\n\tEmail: " KIVA_EMAIL; }

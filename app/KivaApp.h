@@ -38,11 +38,9 @@ public:
     void StartAudio();
     void StopAudio();
     void MixBlock(unsigned char* buffer, int32_t n);
-    // Waits, at most timeoutMs, until a closing stream has released its device.
-    // True when no device is open any more.
-    bool WaitForAudioClosed(int timeoutMs);
 
     float flashLevel;
+    bool showKeyHelp = true;  // the help image, for keys that can reach us
     PointerList<Firecracker> fireworks;
     Pointer<ZR3DObject> model;
     uint32_t particleTexture;

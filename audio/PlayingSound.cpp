@@ -1,8 +1,24 @@
 #include "audio/PlayingSound.h"
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+int64_t SteadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<int64_t (*)()> soundClock{SteadyMilliseconds};
+
+}  // namespace
+
+int64_t SoundClockNow() { return soundClock.load()(); }
+void SetSoundClock(int64_t (*clock)()) { soundClock.store(clock ? clock : SteadyMilliseconds); }
 
 PlayingSound::PlayingSound(const unsigned char* samplesIn, int32_t lengthIn)
-    : samples(samplesIn), length(lengthIn), cursor(0) {}
+    : samples(samplesIn), length(lengthIn), cursor(0), queuedAt(kNotQueued) {}
 
 // The samples belong to the clip.
 PlayingSound::~PlayingSound() = default;

@@ -96,4 +96,7 @@ void GLAPIENTRY glDrawArrays(GLenum, GLint first, GLsizei count) {
     if (normalArrayOn) TouchFloatArray(normalPointer, 3, normalStride, first, count);
 }
 
+// The frame dump's read-back comes with the framework's window code; no window runs here.
+void GLAPIENTRY glReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) {}
+
 }  // extern "C"

@@ -1,7 +1,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include "app/KivaApp.h"
-#include "render/Projection.h"
+#include "render/GLState.h"
 
 namespace {
 

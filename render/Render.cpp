@@ -1,7 +1,7 @@
 #include <GL/gl.h>
 #include "app/KivaApp.h"
 #include "render/DrawBox.h"
-#include "render/Projection.h"
+#include "render/GLState.h"
 
 namespace {
 
@@ -82,6 +82,8 @@ void DrawOverlay(const KivaApp& app) {
         glEnd();
     }
 
+    // It names keys: none to name where they cannot reach us.
+    if (!app.showKeyHelp) return;
     // Drawn every frame; modulation by cyan strips the image's red.
     glEnable(GL_TEXTURE_2D);
     glColor4f(0.0f, 1.0f, 1.0f, 1.0f);

@@ -28,33 +28,28 @@ kiva_install() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Configures a build folder once from a preset of CMakePresets.json, which holds
+# each configuration's flags: kiva_configure PRESET DIR [CMAKE_ARGS...]. DIR
+# takes the place of the preset's own folder, so the folder overrides still work.
+kiva_configure() {
+    local preset="$1" dir="$2"
+    shift 2
+    [ -f "$dir/build.ninja" ] && return 0
+    kiva_log "configuring $dir (preset $preset)"
+    cmake -S "$KIVA_ROOT" --preset "$preset" -B "$dir" "$@" >/dev/null
+}
+
 # Configures once, then builds what changed.
 kiva_build() {
-    if [ ! -f "$KIVA_BUILD_DIR/build.ninja" ]; then
-        kiva_log "configuring $KIVA_BUILD_DIR"
-        cmake -S "$KIVA_ROOT" -B "$KIVA_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    fi
+    kiva_configure default "$KIVA_BUILD_DIR"
     kiva_log "building"
     cmake --build "$KIVA_BUILD_DIR"
 }
 
-# A sanitizer build in its own folder, configured once (no benchmarks).
-# -O1 -g1 keeps line numbers in reports at about two thirds of the build time.
-kiva_configure_sanitized() {
-    local dir="$1" sanitizers="$2"
-    [ -f "$dir/build.ninja" ] && return 0
-    kiva_log "configuring $dir ($sanitizers)"
-    cmake -S "$KIVA_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-        -DKIVA_SANITIZE="$sanitizers" -DKIVA_BENCH=OFF >/dev/null
-}
-
-# Builds only the named targets of a sanitizer build:
-# kiva_build_sanitized DIR SANITIZERS TARGETS...
-kiva_build_sanitized() {
-    local dir="$1" sanitizers="$2"
-    shift 2
-    kiva_configure_sanitized "$dir" "$sanitizers"
+# Builds only the named targets of a configured folder: kiva_build_targets DIR TARGETS...
+kiva_build_targets() {
+    local dir="$1"
+    shift
     kiva_log "building $dir: $*"
     cmake --build "$dir" --target "$@"
 }

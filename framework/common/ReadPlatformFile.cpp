@@ -13,12 +13,31 @@ namespace {
 constexpr long kMaxWindowSide = 16384;
 constexpr long kMaxFramesPerSecond = 1000;
 constexpr size_t kMaxLineLength = 1024;
+// What Notepad's "UTF-8 with BOM" and PowerShell put before the first line.
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::string Trim(const std::string& text) {
     size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return std::string();
     size_t last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
+}
+
+// The file's own text as a line of the log can show it: a control byte or one outside ASCII
+// would reach the terminal as it is (an escape sequence, half a character), so it is
+// written as \xHH.
+std::string Shown(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown;
 }
 
 bool ParseYesNo(const std::string& value, bool& out) {
@@ -41,7 +60,7 @@ bool ParseNumber(const std::string& value, long low, long high, int& out) {
 bool ParseLine(const std::string& line, PlatformSettings& settings, std::string& fault) {
     size_t equals = line.find('=');
     if (equals == std::string::npos) {
-        fault = "expected 'key = value', found '" + line + "'";
+        fault = "expected 'key = value', found '" + Shown(line) + "'";
         return false;
     }
     std::string key = Trim(line.substr(0, equals));
@@ -64,10 +83,10 @@ bool ParseLine(const std::string& line, PlatformSettings& settings, std::string&
         good = ParseNumber(value, 1, kMaxFramesPerSecond, settings.maxFps);
         expected = "a whole number of frames per second from 1 to 1000";
     } else {
-        fault = key.empty() ? "missing key before '='" : "unknown key '" + key + "'";
+        fault = key.empty() ? "missing key before '='" : "unknown key '" + Shown(key) + "'";
         return false;
     }
-    if (!good) fault = "bad value '" + value + "' for " + key + " (expected " + expected + ")";
+    if (!good) fault = "bad value '" + Shown(value) + "' for " + key + " (expected " + expected + ")";
     return good;
 }
 
@@ -90,6 +109,8 @@ bool ReadPlatformFile(const char* name, PlatformSettings& out) {
             fault = "line too long";
             break;
         }
+        if (lineNumber == 1 && line.compare(0, sizeof kByteOrderMark - 1, kByteOrderMark) == 0)
+            line.erase(0, sizeof kByteOrderMark - 1);
         line = Trim(line.substr(0, line.find('#')));
         if (!line.empty()) ParseLine(line, settings, fault);
     }

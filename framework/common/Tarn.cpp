@@ -86,13 +86,16 @@ void Tarn::SetInput(Input* input) { GetState().input = input; }
 void Tarn::SetSystem(System* system) { GetState().system = system; }
 void Tarn::SetWaveOut(WaveOutDriver* driver) { GetState().waveOut = driver; }
 
-// The folder the running program lives in, with its trailing separator ("" when unknown).
-static std::string ProgramFolder() {
-    char path[4096];
-    size_t length = Tarn::GetSystem()->GetModulePath(path, sizeof path);
-    std::string folder(path, length < sizeof path ? length : 0);
-    size_t separator = folder.find_last_of("/\\");
-    return separator == std::string::npos ? std::string() : folder.substr(0, separator + 1);
+// The folder the running program lives in, with its trailing separator; false when it is
+// not known (a bare name would be looked for elsewhere: in the working directory, or along
+// the system's search path).
+static bool ProgramFolder(std::string& folder) {
+    std::string path;
+    if (!Tarn::GetSystem()->GetModulePath(path)) return false;
+    const size_t separator = path.find_last_of("/\\");
+    if (separator == std::string::npos) return false;
+    folder = path.substr(0, separator + 1);
+    return true;
 }
 
 // "ZRObject.dll" becomes "ZRObject.so" here: plug-ins are named as on Windows.
@@ -111,7 +114,9 @@ bool Tarn::LoadLibraryA(const String& fileName) {
     State& s = GetState();
     if (fileName.IsEmpty()) return false;
     if (s.libraries.count(fileName.GetText())) return true;
-    void* module = TarnBackend::LoadModule((ProgramFolder() + ModuleFileName(fileName.GetText())).c_str());
+    std::string folder;
+    if (!ProgramFolder(folder)) return false;
+    void* module = TarnBackend::LoadModule((folder + ModuleFileName(fileName.GetText())).c_str());
     if (!module) return false;
     s.libraries[fileName.GetText()] = module;
     return true;

@@ -1,6 +1,8 @@
 #include "WaveOutWorker.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -82,20 +84,23 @@ bool WaveOutWorker::Close() {
     // Inside the owner's callback: the worker closes the device once it has returned.
     if (onWorker) {
         if (first) StopFromCallback();
-        return first;
+        return true;
     }
     Registry& r = GetRegistry();
     std::unique_lock<std::mutex> registryGuard(r.lock);
-    r.changed.wait_for(registryGuard, kWorkerExitWait, [&] { return !IsRegistered(r, this); });
-    return first;
+    return r.changed.wait_for(registryGuard, kWorkerExitWait, [&] { return !IsRegistered(r, this); });
 }
 
-std::vector<std::shared_ptr<WaveOutWorker>> WaveOutWorker::WaitForOwners() {
-    Registry& r = GetRegistry();
-    // An owner that is closing its stream closes the device itself within a few blocks' time.
-    std::unique_lock<std::mutex> registryGuard(r.lock);
-    r.changed.wait_for(registryGuard, kOwnerCloseWait, [&] { return r.devices.empty(); });
-    return r.devices;
+void WaveOutWorker::CloseRemaining() {
+    std::vector<std::shared_ptr<WaveOutWorker>> remaining;
+    {
+        Registry& r = GetRegistry();
+        // An owner that is closing its stream closes the device itself within a few blocks' time.
+        std::unique_lock<std::mutex> registryGuard(r.lock);
+        r.changed.wait_for(registryGuard, kOwnerCloseWait, [&] { return r.devices.empty(); });
+        remaining = r.devices;
+    }
+    for (const std::shared_ptr<WaveOutWorker>& device : remaining) device->Close();
 }
 
 bool WaveOutWorker::IfNoneRunning(const std::function<void()>& action) {
@@ -104,4 +109,10 @@ bool WaveOutWorker::IfNoneRunning(const std::function<void()>& action) {
     if (!r.devices.empty()) return false;
     action();
     return true;
+}
+
+int WaveOutWorker::EndProcess(int code) {
+    if (IfNoneRunning([] {})) return code;
+    std::fflush(nullptr);
+    std::_Exit(code);
 }

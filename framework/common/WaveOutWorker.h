@@ -32,19 +32,26 @@ public:
 
     // Registers the device and starts its worker, once the platform device is open.
     static void Start(const std::shared_ptr<WaveOutWorker>& device, WaveOutDevice* asDevice);
-    // The driver's Close, from any thread; false when a close had begun already.
-    // From the owner's callback it returns at once. Elsewhere it returns once
-    // the worker has closed the platform device and left, whoever began the
-    // close, or when that takes too long: the device is then abandoned to its
-    // worker, which calls the owner no more.
+    // The driver's Close, from any thread. From the owner's callback it returns
+    // true at once. Elsewhere it returns true once the worker has closed the
+    // platform device and left, whoever began the close, and false when that
+    // takes too long: the device is then abandoned to its worker, which starts
+    // no callback any more but may still be inside one, or inside the
+    // platform's close.
     bool Close();
 
     // Clean-up: gives owners that are closing their streams a bounded time to
-    // close their devices, then returns the devices still open.
-    static std::vector<std::shared_ptr<WaveOutWorker>> WaitForOwners();
+    // close their devices, then closes those still open.
+    static void CloseRemaining();
     // Runs `action` (under the registry's lock) only when no worker runs any
     // more; false when one does.
     static bool IfNoneRunning(const std::function<void()>& action);
+    // The program's last step, after clean-up: returns `code`, unless a device
+    // abandoned meanwhile may still be inside its owner's callback, which
+    // reaches the program's statics. The process then ends at once with
+    // `code`, its output flushed, so that static destruction frees nothing
+    // under that callback.
+    static int EndProcess(int code);
 
 protected:
     // Under `lock`, as Close begins: blocks the platform still holds are the owner's again.
@@ -61,4 +68,18 @@ private:
 
     WaveOutDevice* asDevice = nullptr;  // this device as its owner knows it
     std::thread::id worker;
+};
+
+// What every platform's driver has in common: one instance, never destroyed (an abandoned
+// device's late callback may still call it), whose Close is the device's own. Device is the
+// platform's WaveOutDevice, derived from WaveOutWorker.
+template <class Driver, class Device>
+class WaveOutDriverBase : public WaveOutDriver {
+public:
+    static WaveOutDriver* Get() {
+        static Driver* driver = new Driver;
+        return driver;
+    }
+    // From the worker (inside the owner's callback) or from any other thread.
+    bool Close(WaveOutDevice* device) override { return device != nullptr && static_cast<Device*>(device)->Close(); }
 };

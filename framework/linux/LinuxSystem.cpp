@@ -1,27 +1,42 @@
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+#include "../common/SystemBase.h"
 #include "HackMode.h"
 #include "LinuxBackend.h"
 #include "X11WindowSearch.h"
 
 namespace {
 
-class Linux : public System {
+// Spreads neighbouring process ids over the whole seed (Knuth's multiplicative hash), so that a
+// pid one higher a second later does not give the same seed.
+constexpr unsigned kSaltMultiplier = 2654435761u;
+
+class Linux : public SystemBase {
 public:
-    size_t GetModulePath(char* buffer, size_t size) override {
-        if (!buffer || size == 0) return 0;
-        char path[4096];
-        ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-        if (length < 0) length = 0;
-        size_t written = static_cast<size_t>(length) < size - 1 ? static_cast<size_t>(length) : size - 1;
-        std::memcpy(buffer, path, written);
-        buffer[written] = '\0';
-        return written;
+    bool GetModulePath(std::string& path) override {
+        // readlink cuts without a word: only a result shorter than the buffer is whole.
+        std::vector<char> buffer(256);
+        for (;;) {
+            const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+            if (length < 0) return false;  // ENAMETOOLONG for a path beyond the kernel's page
+            if (static_cast<size_t>(length) < buffer.size()) {
+                path.assign(buffer.data(), static_cast<size_t>(length));
+                return true;
+            }
+            buffer.resize(buffer.size() * 2);
+        }
     }
 
     const char* GetProcessCommandLine() override {
@@ -35,13 +50,32 @@ public:
         if (text) std::fputs(text, stderr);
     }
 
-    void ShowErrorBox(const char* text, const char* caption) override {
-        // A hack has no window of its own to put a box on, and the saver holds the input: a box
-        // would wait for a click that cannot come. The saver logs the error stream.
-        if (!TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0) return;
-        // Without a box the report must still reach someone.
-        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
-        std::fflush(stderr);
+    // A hack has no window of its own to put a box on, and the saver holds the input: a box
+    // would wait for a click that cannot come. The saver logs the error stream.
+    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        return !TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0;
+    }
+
+    // One instance per X display, as the window search sees only its own display. The claim is
+    // a name in the abstract socket space: no file to leave behind, and gone with the process,
+    // however it ends.
+    bool ClaimInstance(const char* name) override {
+        if (TheHackMode().active || !name) return true;
+        const char* display = std::getenv("DISPLAY");
+        const std::string claimName = std::string(name) + " on display " + (display ? display : "");
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        // sun_path[0] stays zero: the abstract namespace.
+        const size_t length = std::min(claimName.size(), sizeof address.sun_path - 1);
+        std::memcpy(address.sun_path + 1, claimName.data(), length);
+        const int claim = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (claim < 0) return true;  // no claim to be had: the window search still stands
+        if (bind(claim, reinterpret_cast<sockaddr*>(&address),
+                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0)
+            return true;  // held open until the process ends
+        const bool taken = errno == EADDRINUSE;
+        close(claim);
+        return !taken;
     }
 
     // A saver runs one hack per screen itself: no instance stands in another's way.
@@ -56,6 +90,16 @@ public:
 
     void* GetModuleHandle() override { return nullptr; }
 
+    // Wherever errors.txt is, the error stream has it too: a saver logs it, a shell shows it.
+    void KeepFailureLine(const char* line, bool) override {
+        if (line) std::fputs(line, stderr);
+    }
+
+    // A saver runs one hack per screen, all started in the same second.
+    unsigned RandomSeedSalt() override {
+        return TheHackMode().active ? static_cast<unsigned>(getpid()) * kSaltMultiplier : 0;
+    }
+
 private:
     // As Windows has it: the program path (quoted when it holds blanks), then the arguments.
     // The path is the absolute one, as Windows starts a screen saver: a relative argv[0] would
@@ -63,8 +107,8 @@ private:
     std::string BuildCommandLine() {
         std::ifstream file("/proc/self/cmdline", std::ios::binary);
         std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        char path[4096];
-        std::string program(path, GetModulePath(path, sizeof path));
+        std::string program;
+        if (!GetModulePath(program)) program.clear();
         if (program.find_first_of(" \t") != std::string::npos) program = '"' + program + '"';
         std::string line = program;
         size_t start = raw.find('\0');  // skip argv[0]

@@ -5,35 +5,90 @@
 #include <windows.h>
 #include "Win32Names.h"
 #include <cstdio>
+#include <string>
+#include "../common/SystemBase.h"
 #include "Win32Backend.h"
+#include "Win32Text.h"
 
 namespace {
 
-class Win32 : public System {
+constexpr const wchar_t* kUserFolderVariable = L"LOCALAPPDATA";
+constexpr const char* kUserErrorFolder = "\\Kiva";
+constexpr const char* kUserErrorFile = "\\errors.txt";
+
+// Appends a failure line to errors.txt in the user's own folder, %LOCALAPPDATA%\Kiva (made when
+// missing): an installed copy's folder is not its user's to write. False when that fails too.
+bool AppendToUserErrorFile(const char* line) {
+    wchar_t base[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(kUserFolderVariable, base, MAX_PATH);
+    std::string folder;
+    if (length == 0 || length >= MAX_PATH || !Utf8FromWide(base, folder)) return false;
+    folder += kUserErrorFolder;
+    std::wstring wideFolder, wideFile;
+    if (!WideFromUtf8(folder.c_str(), wideFolder) || !WideFromUtf8((folder + kUserErrorFile).c_str(), wideFile))
+        return false;
+    if (!CreateDirectoryW(wideFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    // Text mode, as errors.txt beside the program is written.
+    std::FILE* file = _wfopen(wideFile.c_str(), L"a");
+    if (!file) return false;
+    const bool written = std::fputs(line, file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
+class Win32 : public SystemBase {
 public:
-    size_t GetModulePath(char* buffer, size_t size) override {
-        if (!buffer || size == 0) return 0;
-        const DWORD capacity = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-        DWORD written = GetModuleFileNameA(nullptr, buffer, capacity);
-        // A path cut to fit is not always terminated (older systems).
-        if (written >= capacity) written = capacity - 1;
-        buffer[written] = '\0';
-        return written;
+    bool GetModulePath(std::string& path) override {
+        // A path that fills the buffer has been cut (older systems do not say so otherwise).
+        std::wstring wide(MAX_PATH, L'\0');
+        for (;;) {
+            SetLastError(ERROR_SUCCESS);
+            const DWORD written = GetModuleFileNameW(nullptr, &wide[0], static_cast<DWORD>(wide.size()));
+            if (written == 0) return false;
+            if (written < wide.size() && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+                wide.resize(written);
+                break;
+            }
+            if (wide.size() >= kLongestPath) return false;
+            wide.resize(wide.size() * 2);
+        }
+        return Utf8FromWide(wide.c_str(), path);
     }
 
-    const char* GetProcessCommandLine() override { return GetCommandLineA(); }
+    const char* GetProcessCommandLine() override {
+        if (!commandLineRead) {
+            commandLineRead = true;
+            if (!Utf8FromWide(GetCommandLineW(), commandLine)) commandLine.clear();
+        }
+        return commandLine.c_str();
+    }
 
-    bool SetCurrentDirectory(const char* path) override { return path && SetCurrentDirectoryA(path); }
+    bool SetCurrentDirectory(const char* path) override {
+        std::wstring wide;
+        return WideFromUtf8(path, wide) && SetCurrentDirectoryW(wide.c_str());
+    }
 
     void OutputDebugString(const char* text) override {
         if (text) OutputDebugStringA(text);
     }
 
-    void ShowErrorBox(const char* text, const char* caption) override {
-        if (MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0) return;
-        // No box (no desktop): the report must still reach someone.
-        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
-        std::fflush(stderr);
+    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        return MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0;
+    }
+
+    bool ClaimInstance(const char* name) override {
+        std::wstring wide;
+        // "Local\\": one instance per session, as the window search sees only its own desktop.
+        if (!name || !WideFromUtf8((std::string("Local\\") + name).c_str(), wide)) return true;
+        // The mutex is never owned: its existence is the claim, held until the process ends.
+        HANDLE claim = CreateMutexW(nullptr, FALSE, wide.c_str());
+        const DWORD error = GetLastError();
+        if (claim && error == ERROR_ALREADY_EXISTS) {
+            CloseHandle(claim);
+            return false;
+        }
+        // Made by another user's process in this session, which we may not open.
+        if (!claim) return error != ERROR_ACCESS_DENIED;
+        return true;
     }
 
     bool FindTopLevelWindow(const char* title) override { return title && FindWindowA(nullptr, title) != nullptr; }
@@ -41,6 +96,21 @@ public:
     void ShowCursor(bool show) override { ::ShowCursor(show ? TRUE : FALSE); }
 
     void* GetModuleHandle() override { return GetModuleHandleA(nullptr); }
+
+    void KeepFailureLine(const char* line, bool written) override {
+        if (written || !line || AppendToUserErrorFile(line)) return;
+        // Nowhere on disk: the error stream is the last place left.
+        std::fputs(line, stderr);
+    }
+
+    // Windows shows one instance across all monitors.
+    unsigned RandomSeedSalt() override { return 0; }
+
+private:
+    // The longest path Windows has (in UTF-16 units, with the terminating zero).
+    static constexpr size_t kLongestPath = 32768;
+    bool commandLineRead = false;
+    std::string commandLine;
 };
 
 }  // namespace

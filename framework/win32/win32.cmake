@@ -62,6 +62,19 @@ function(kiva_win32_program target)
     # The plug-in binds to the framework inside the running program: the
     # executable exports the framework and gets an import library. The
     # runtimes stay private, since each module links its own copy.
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
     target_link_options(${target} PRIVATE "LINKER:--export-all-symbols"
-        "LINKER:--exclude-libs,libgcc.a:libgcc_eh.a:libstdc++.a:libwinpthread.a:libmingwex.a:libmingw32.a:libkivacore.a")
+        "LINKER:--exclude-libs,libgcc.a:libgcc_eh.a:libstdc++.a:libwinpthread.a:libmingwex.a:libmingw32.a:libkivacore.a"
+        "LINKER:--output-def,${def}")
+    # The plug-ins import the framework through a delay-load library: bound at the first call,
+    # by plugin/Win32PluginBinding.cpp, to whichever executable loaded them.
+    get_filename_component(tools ${CMAKE_CXX_COMPILER} DIRECTORY)
+    find_program(KIVA_DLLTOOL NAMES ${KIVA_MINGW_PREFIX}-dlltool dlltool HINTS ${tools} REQUIRED)
+    set(delay ${CMAKE_CURRENT_BINARY_DIR}/lib${target}-delay.a)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${KIVA_DLLTOOL} --input-def ${def} --dllname $<TARGET_FILE_NAME:${target}> --output-delaylib ${delay}
+        BYPRODUCTS ${delay})
+    add_library(${target}_framework INTERFACE)
+    target_link_libraries(${target}_framework INTERFACE ${delay})
+    target_sources(${target}_framework INTERFACE ${here}/plugin/Win32PluginBinding.cpp)
 endfunction()

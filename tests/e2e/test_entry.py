@@ -1,6 +1,8 @@
 """The program's start-up and end as a user meets them: switches, one instance, platform, display."""
 
+import os
 import signal
+import socket
 import tempfile
 import time
 import unittest
@@ -42,6 +44,28 @@ class ScreenSaver(unittest.TestCase):
                 assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
                 self.assertEqual(e2e.find_windows(), [])
 
+    def test_an_instance_between_its_claim_and_its_window_keeps_a_second_out(self):
+        # The first instance's state in the gap between its window search and its window,
+        # held still: its claim taken, no window yet. A second one started then stays out.
+        e2e.ensure_display()
+        holder = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            holder.bind("\0Kiva Application on display " + os.environ["DISPLAY"])
+            with e2e.Kiva(["/s"]) as kiva:
+                kiva.start()
+                self.assertEqual(kiva.wait(timeout=10), 0)
+                self.assertNotIn("Creating window...", kiva.stderr())
+                self.assertEqual(e2e.find_windows(), [])
+        finally:
+            holder.close()
+        # Once the claim is gone, the next one shows.
+        with e2e.Kiva(["/s"]) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_stderr(START_LINES[-1])
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(timeout=15), 0)
+
 
 class QuitSignals(unittest.TestCase):
     QUIT_SECONDS = 0.5  # the signal to the process gone
@@ -57,27 +81,32 @@ class QuitSignals(unittest.TestCase):
                 kiva.wait_stderr(START_LINES[-1])
                 time.sleep(1)
                 code, seconds = e2e.quit_with(kiva, number)
-                self.assertEqual(code, 0, kiva.stderr())
+                # The orderly end done, it dies of the signal, as a shell or a saver expects.
+                self.assertEqual(code, -number, kiva.stderr())
                 self.assertLess(seconds, self.QUIT_SECONDS, f"{number.name} took {seconds:.3f} s")
                 assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
                 self.assertNotIn("waveOut", kiva.stderr())
                 self.assertEqual(kiva.errors(), "")
                 self.assertEqual(e2e.find_windows(), [])
 
-    def test_a_second_signal_ends_a_clean_up_that_is_still_waiting(self):
+    def test_a_second_signal_of_any_of_the_three_ends_a_clean_up_that_is_still_waiting(self):
         # A device that takes seconds a period keeps the clean-up waiting for it for most of a
-        # second; a second SIGTERM in that time ends the process there and then.
-        with tempfile.TemporaryDirectory(prefix="kiva-quit-") as folder, \
-                e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIODELAY": "3000",
-                                      "SDL_DISKAUDIOFILE": f"{folder}/stream.raw"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_stderr(START_LINES[-1])
-            kiva.process.send_signal(signal.SIGTERM)
-            kiva.wait_stderr("Exited message loop.")
-            code, seconds = e2e.quit_with(kiva, signal.SIGTERM)
-            self.assertEqual(code, -signal.SIGTERM, kiva.stderr())
-            self.assertLess(seconds, self.QUIT_SECONDS, f"the second SIGTERM took {seconds:.3f} s")
+        # second; a second quit signal in that time, whichever, ends the process there and then.
+        pairs = [(signal.SIGTERM, signal.SIGTERM), (signal.SIGTERM, signal.SIGINT),
+                 (signal.SIGINT, signal.SIGHUP), (signal.SIGHUP, signal.SIGTERM)]
+        for first, second in pairs:
+            with self.subTest(first=first.name, second=second.name), \
+                    tempfile.TemporaryDirectory(prefix="kiva-quit-") as folder, \
+                    e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIODELAY": "3000",
+                                          "SDL_DISKAUDIOFILE": f"{folder}/stream.raw"}) as kiva:
+                kiva.start()
+                kiva.wait_window()
+                kiva.wait_stderr(START_LINES[-1])
+                kiva.process.send_signal(first)
+                kiva.wait_stderr("Exited message loop.")
+                code, seconds = e2e.quit_with(kiva, second)
+                self.assertEqual(code, -second, kiva.stderr())
+                self.assertLess(seconds, self.QUIT_SECONDS, f"the second signal took {seconds:.3f} s")
 
 
 class Input(unittest.TestCase):
@@ -122,6 +151,33 @@ class Failures(unittest.TestCase):
                 self.assertEqual(code, 0)
                 self.assertIn("Unable to create window\n", errors)
                 self.assertNotIn("Entering message loop...", err)
+
+
+class ProgramPath(unittest.TestCase):
+    def test_a_path_past_259_characters_is_the_programs_own_folder(self):
+        # As from `cmake --install --prefix` into a deep folder: the 260th character lies inside
+        # the last folder's name, so a path cut there names the folder above, whose
+        # platform.cfg gives itself away.
+        with e2e.Kiva(["/s"], platform=None) as kiva:
+            above = kiva.folder / ("a" * 120)
+            folder = above / ("b" * 200)
+            folder.mkdir(parents=True)
+            self.assertLess(len(str(above)) + 1, 259)
+            self.assertGreater(len(str(folder)), 259)
+            for name in ("kiva", "ZRObject.so"):
+                (kiva.folder / name).rename(folder / name)
+            kiva.program = folder / "kiva"
+            (folder / "platform.cfg").write_text(e2e.WINDOWED_CFG)
+            (above / "platform.cfg").write_text("trap = yes\n")
+            kiva.start()
+            e2e.wait_until(lambda: not kiva.running() or e2e.find_windows(), 15,
+                           what="the program to end or show a window")
+            self.assertNotIn("trap", kiva.stderr(), "it read the platform.cfg of the folder it was cut to")
+            kiva.wait_window()
+            kiva.wait_stderr(START_LINES[-1])
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
+            self.assertFalse((folder / "errors.txt").exists())
 
 
 if __name__ == "__main__":

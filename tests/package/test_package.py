@@ -1,10 +1,12 @@
 """The Debian package and the install layout as a user gets them: the package's files and
 fields, lintian's verdict, the screen saver's settings file and desktop entry, and the program
-started through XScreenSaver's link from an unpacked package and from a `cmake --install` tree.
+started through XScreenSaver's link from an unpacked package and from a `cmake --install` tree;
+and the source package beside it, as a Debian builder takes it.
 
 scripts/test runs this after scripts/package. The package is dist/kiva_VERSION_ARCH.deb
-(KIVA_DEB names another), the install is made from KIVA_BUILD (default <source>/build). Each
-run gets a private 800 x 600 Xvfb, so the full-screen picture is the e2e tests' windowed view."""
+(KIVA_DEB names another; the source package and the .changes are looked for beside it), the
+install is made from KIVA_BUILD (default <source>/build). Each run gets a private 800 x 600
+Xvfb, so the full-screen picture is the e2e tests' windowed view."""
 
 import os
 import pathlib
@@ -156,7 +158,8 @@ class Tree(unittest.TestCase):
             else:
                 self.assertEqual(xsession.find_windows(env=kiva.env), [])
                 kiva.process.send_signal(signal.SIGTERM)
-            self.assertEqual(kiva.wait(timeout=15), 0, kiva.stderr())
+            # Escape ends it with 0; SIGTERM, after the same orderly end, by that signal.
+            self.assertEqual(kiva.wait(timeout=15), 0 if own else -signal.SIGTERM, kiva.stderr())
             self.assertIn("Exited message loop.", kiva.stderr())
             self.assertEqual(kiva.errors(), "")
             return geometry
@@ -262,6 +265,98 @@ class SystemInstall(unittest.TestCase):
         self.assertEqual(left, [])
         for folder in ("/usr/lib/kiva", "/usr/share/doc/kiva"):
             self.assertFalse(os.path.lexists(folder), folder)
+
+
+DIST = DEB.parent
+DSC = DIST / f"kiva_{VERSION}.dsc"
+CHANGES = DIST / f"kiva_{VERSION}_{ARCH}.changes"
+# What dpkg-source leaves out of every source package of its own accord.
+DPKG_IGNORED = {".gitignore", ".gitattributes", ".gitmodules", ".gitreview", ".mailmap"}
+
+
+def listing(deb):
+    """The members of a .deb's files: (mode, owner, path, link target), sizes and times left out."""
+    members = []
+    for line in run("dpkg-deb", "-c", deb).splitlines():
+        mode, owner, _size, _date, _time, rest = line.split(None, 5)
+        path, _, target = rest.partition(" -> ")
+        members.append((mode, owner, path, target))
+    return members
+
+
+def dpkg_buildpackage(tree, *args):
+    """dpkg-buildpackage -us -uc ARGS in tree, on every core unless DEB_BUILD_OPTIONS says."""
+    jobs = [] if "parallel=" in os.environ.get("DEB_BUILD_OPTIONS", "") else ["--jobs-try=auto"]
+    done = subprocess.run(["dpkg-buildpackage", "-us", "-uc", *jobs, *args], cwd=tree,
+                          capture_output=True, text=True, timeout=1800)
+    if done.returncode != 0:
+        raise AssertionError(f"dpkg-buildpackage {' '.join(args)} in {tree} exited "
+                             f"{done.returncode}:\n{(done.stdout + done.stderr)[-4000:]}")
+
+
+class SourcePackage(unittest.TestCase):
+    """The source package in dist/: what it holds, lintian's verdict on the upload, and a build
+    from it alone, as a Debian builder makes one."""
+
+    def setUp(self):
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="kiva-source-"))
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+
+    def dsc_files(self):
+        """The files the .dsc names (its tarball)."""
+        text = DSC.read_text()
+        block = re.search(r"^Files:\n((?: .*\n)+)", text, re.M).group(1)
+        return [line.split()[-1] for line in block.splitlines()]
+
+    def test_holds_the_tree_without_build_output(self):
+        if not (SOURCE / ".git").exists():
+            self.skipTest("not a git checkout: nothing to hold the source package against")
+        tarball, = self.dsc_files()
+        members = run("tar", "-tf", DIST / tarball).splitlines()
+        held = {m.split("/", 1)[1] for m in members if "/" in m and not m.endswith("/")}
+        listed = run("git", "-C", SOURCE, "ls-files", "-z", "--cached", "--others",
+                     "--exclude-standard").split("\0")
+        expected = {name for name in listed if name and os.path.lexists(SOURCE / name)
+                    and pathlib.PurePosixPath(name).name not in DPKG_IGNORED}
+        self.assertEqual(sorted(held - expected), [], "in the source package, not in the tree")
+        self.assertEqual(sorted(expected - held), [], "in the tree, not in the source package")
+
+    def test_lintian_pedantic_on_the_upload(self):
+        done = subprocess.run(["lintian", "--pedantic", "--display-info", str(CHANGES)],
+                              capture_output=True, text=True, timeout=600)
+        report = done.stdout + done.stderr
+        self.assertEqual([line for line in report.splitlines() if line[:2] in ("E:", "W:")], [],
+                         report)
+
+    def test_a_build_from_the_dsc_alone(self):
+        for name in [DSC.name, *self.dsc_files()]:
+            shutil.copy(DIST / name, self.work)
+        tree = self.work / f"kiva-{VERSION}"
+        run("dpkg-source", "--extract", self.work / DSC.name, tree)
+        dpkg_buildpackage(tree, "-b")
+        built = self.work / DEB.name
+        self.assertEqual(listing(built), listing(DEB))
+        # In another folder and another build, byte for byte the same package.
+        self.assertEqual(built.read_bytes(), DEB.read_bytes())
+
+    def test_changelog_follows_the_cmake_version(self):
+        project = re.compile(r"^project\(Kiva VERSION [0-9.]+", re.M)
+        cmake = (SOURCE / "CMakeLists.txt").read_text()
+        cases = [(VERSION, None),
+                 ("9.9.9", f"debian/changelog is at {VERSION} but CMakeLists.txt at 9.9.9")]
+        for version, error in cases:
+            with self.subTest(version=version):
+                tree = pathlib.Path(tempfile.mkdtemp(dir=self.work))
+                shutil.copytree(SOURCE / "debian", tree / "debian")
+                (tree / "CMakeLists.txt").write_text(
+                    project.sub(f"project(Kiva VERSION {version}", cmake, count=1))
+                done = subprocess.run(["make", "-s", "-n", "-f", "debian/rules", "clean"], cwd=tree,
+                                      capture_output=True, text=True, timeout=60)
+                if error is None:
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                else:
+                    self.assertNotEqual(done.returncode, 0)
+                    self.assertIn(error, done.stderr)
 
 
 class CmakeInstall(Tree):

@@ -191,18 +191,22 @@ class Kiva(xsession.Program):
     OUTPUT_NAME = "in the debug output"
     OUTPUT_STEP = 0.1
 
-    def __init__(self, args=("/s",), platform=WINDOWED_CFG, plugin=True, env=None, installed=None):
+    def __init__(self, args=("/s",), platform=WINDOWED_CFG, plugin=True, env=None, installed=None,
+                 name="Kiva.scr"):
         """installed: the Windows path of an installed Kiva.scr to run as it is (its own folder
-        and platform.cfg, started from System32 as Windows starts screen savers)."""
+        and platform.cfg, started from System32 as Windows starts screen savers); name: the file
+        name the program is copied under otherwise (users rename screen savers)."""
         self.session = session()
         super().__init__(self.session.new_folder(), args)
         self.installed = installed
         self.program_folder = self.folder
+        self.name = name
         if installed:
             self.program_folder = self.session.host_path(installed).parent
         else:
-            for name in ["Kiva.scr"] + (["ZRObject.dll"] if plugin else []):
-                shutil.copy2(BIN / name, self.folder / name)
+            shutil.copy2(BIN / "Kiva.scr", self.folder / name)
+            if plugin:
+                shutil.copy2(BIN / "ZRObject.dll", self.folder / "ZRObject.dll")
             if platform is not None:
                 (self.folder / "platform.cfg").write_text(platform)
         self.audio_path = self.folder / "audio.raw"
@@ -215,7 +219,7 @@ class Kiva(xsession.Program):
         if self.installed:
             return self._launch([self.session.wine, self.installed, *self.args],
                                 self.session.host_path(r"C:\windows\system32"), self.env)
-        return self._launch([self.session.wine, str(self.folder / "Kiva.scr"), *self.args],
+        return self._launch([self.session.wine, str(self.folder / self.name), *self.args],
                             self.session.root, self.env)
 
     def errors(self):

@@ -1,5 +1,5 @@
 """What the cross build produced: the program needs only Windows' own DLLs, carries its archive
-as a resource, and the plug-in binds to the framework inside the running program; the name, icon
+as a resource, and the plug-in binds to the framework inside whichever program loads it; the name, icon
 and version Windows shows come from the files' own resources (read with icoutils' wrestool)."""
 
 import re
@@ -21,13 +21,18 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32
 
 class Build(unittest.TestCase):
     def test_only_system_dlls(self):
-        for name, allowed in (("Kiva.scr", SYSTEM_DLLS), ("ZRObject.dll", SYSTEM_DLLS | {"kiva.scr"})):
+        for name in ("Kiva.scr", "ZRObject.dll"):
             with self.subTest(module=name):
                 dlls = {dll.lower() for dll in wine.imported_dlls(wine.BIN / name)}
-                self.assertEqual(dlls - allowed, set())
+                self.assertEqual(dlls - SYSTEM_DLLS, set())
 
-    def test_plugin_imports_the_framework_from_the_program(self):
-        self.assertIn("Kiva.scr", wine.imported_dlls(wine.BIN / "ZRObject.dll"))
+    def test_plugin_names_no_program_file(self):
+        # It binds to the program that loads it, at its first call: not to a file named
+        # Kiva.scr, which a renamed screen saver no longer has.
+        self.assertNotIn("kiva.scr", {dll.lower() for dll in wine.imported_dlls(wine.BIN / "ZRObject.dll")})
+        out = subprocess.run([wine.OBJDUMP, "-t", str(wine.BIN / "ZRObject.dll")], capture_output=True,
+                             text=True, timeout=30, check=True).stdout
+        self.assertIn("__delayLoadHelper2", out)
 
     def test_archive_is_the_resource_idr_data_of_type_dat(self):
         out = subprocess.run([wine.OBJDUMP, "-p", str(wine.BIN / "Kiva.scr")], capture_output=True,

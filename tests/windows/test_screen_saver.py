@@ -1,6 +1,8 @@
 """The screen saver under Wine as a user meets it: switches, one instance, the picture, the keys
 that end it, the full-screen window, a missing platform file and a missing plug-in."""
 
+import shutil
+import subprocess
 import time
 import unittest
 
@@ -85,7 +87,78 @@ class Declined(unittest.TestCase):
         self.assertEqual(wine.find_windows(), [])
 
 
+# Holds the claim a starting instance takes before its window search, as the first of two
+# instances started together holds it in the gap before its window exists; until stdin closes.
+CLAIM_HOLDER = r"""
+#include <windows.h>
+#include <stdio.h>
+int main(void) {
+    HANDLE claim = CreateMutexW(NULL, FALSE, L"Local\\Kiva Application");
+    printf(claim && GetLastError() != ERROR_ALREADY_EXISTS ? "held\n" : "not held\n");
+    fflush(stdout);
+    getchar();
+    return 0;
+}
+"""
+
+
+def claim_holder():
+    """The claim holder, compiled once with the cross compiler into the session's folder."""
+    exe = wine.session().root / "claim_holder.exe"
+    if not exe.exists():
+        source = wine.session().root / "claim_holder.c"
+        source.write_text(CLAIM_HOLDER)
+        subprocess.run(["x86_64-w64-mingw32-gcc", "-O", "-o", str(exe), str(source)], check=True, timeout=60)
+    return exe
+
+
+class Logs(unittest.TestCase):
+    def test_a_failure_line_the_program_folder_cannot_take_goes_to_the_users_own_errors_txt(self):
+        session = wine.session()
+        code, output = session.wine_run("cmd", "/c", "echo", "%LOCALAPPDATA%")
+        self.assertEqual(code, 0, output)
+        user_file = session.host_path(output.strip().splitlines()[-1].strip()) / "Kiva" / "errors.txt"
+        if user_file.parent.exists():
+            shutil.rmtree(user_file.parent)
+        cases = [("a folder in errors.txt's place", True), ("a folder that takes it", False)]
+        for case, blocked in cases:
+            with self.subTest(case=case):
+                kiva = wine.Kiva(["/s"], platform=None)
+                if blocked:
+                    (kiva.folder / "errors.txt").mkdir()
+                kiva.start()
+                self.assertEqual(kiva.wait(), 0)
+                line = "FAILED to load platform. Unable to continue!\n"
+                if blocked:
+                    # Made when missing, beside nothing else of the program's.
+                    self.assertEqual(user_file.read_text(), line)
+                else:
+                    self.assertEqual(kiva.errors(), line)
+                    self.assertEqual(user_file.read_text(), line, "the user's file took a line it did not need")
+
+
 class ScreenSaver(unittest.TestCase):
+    def test_an_instance_between_its_claim_and_its_window_keeps_a_second_out(self):
+        holder = subprocess.Popen([wine.session().wine, str(claim_holder())], env=wine.session().env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            code, seconds, kiva = wine.run_once(["/s"])
+            self.assertEqual(code, 0)
+            self.assertLess(seconds, DECLINE_SECONDS)
+            self.assertNotIn("Creating window...", kiva.debug())
+            self.assertEqual(wine.find_windows(), [])
+        finally:
+            holder.stdin.close()
+            holder.wait(30)
+        # Once the claim is gone, the next one shows.
+        with wine.Kiva(["/s"]) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_debug("Entering message loop...")
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
+
     def test_switch_shows_the_scene_one_instance_escape_ends(self):
         for switch in ("/s", "/S"):
             with self.subTest(switch=switch), wine.Kiva([switch]) as kiva:
@@ -134,6 +207,16 @@ class Plugin(unittest.TestCase):
                 self.assertEqual(kiva.errors(), "")
         self.assertGreater(counts[True], 300)
         self.assertLess(counts[False], 30)
+
+    def test_a_renamed_program_keeps_its_bodies(self):
+        with wine.Kiva(["/s"], name="Fireworks.scr") as kiva:
+            kiva.start()
+            kiva.wait_window()
+            bodies = body_pixels(shot(self, kiva, "plugin-renamed.png"))
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
+            self.assertEqual(kiva.errors(), "")
+        self.assertGreater(bodies, 300)
 
 
 class Input(unittest.TestCase):

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 
 // The few operating-system services the system needs, behind one seam so that
 // tests can watch or replace them. framework/linux and framework/win32 implement
@@ -7,19 +8,33 @@
 class System {
 public:
     virtual ~System() = default;
-    // Full path of the running executable into buffer (zero-terminated, cut to
-    // fit); returns the number of characters written.
-    virtual size_t GetModulePath(char* buffer, size_t size) = 0;
-    // The full process command line, program path included (as Windows has it).
+    // The whole path of the running executable, in UTF-8, into path. False when
+    // the system cannot give it whole: a path is never cut, since a cut one names
+    // another folder.
+    virtual bool GetModulePath(std::string& path) = 0;
+    // The full process command line, program path included (as Windows has it), in UTF-8.
     virtual const char* GetProcessCommandLine() = 0;
+    // path in UTF-8.
     virtual bool SetCurrentDirectory(const char* path) = 0;
     virtual void OutputDebugString(const char* text) = 0;
     // A modal error box with an OK button and no owner; falls back to the
     // standard error stream when no box can be shown.
     virtual void ShowErrorBox(const char* text, const char* caption) = 0;
+    // Claims, for the rest of the process, the one running instance called name (system-wide
+    // for the user's session); false when another process holds it. Taken before the window
+    // search, it closes the gap between that search and the window's creation, where two
+    // instances started together would both find nothing.
+    virtual bool ClaimInstance(const char* name) = 0;
     // Is there a top-level window with exactly this title?
     virtual bool FindTopLevelWindow(const char* title) = 0;
     virtual void ShowCursor(bool show) = 0;
     // Handle of the running executable, for resource lookup (nullptr = itself).
     virtual void* GetModuleHandle() = 0;
+    // A failure line the log sink has just appended to "errors.txt" in the current directory
+    // (written) or could not (a folder its user cannot write, as an installed copy's): the
+    // platform takes it on to where a person will find it.
+    virtual void KeepFailureLine(const char* line, bool written) = 0;
+    // Mixed into the time the random generator is seeded with, so that instances started in the
+    // same second draw different sequences where several run side by side; 0 where one runs.
+    virtual unsigned RandomSeedSalt() = 0;
 };

@@ -28,7 +28,10 @@ struct WaveHeader {
     void* reserved;  // the device's own use while prepared
 };
 
-enum : unsigned { kWaveOutOpen = 955, kWaveOutClose = 956, kWaveOutDone = 957 };
+// The flags of WaveHeader::dwFlags that the devices keep, at the values of winmm's WHDR_*.
+enum : uint32_t { kHeaderDone = 0x01, kHeaderPrepared = 0x02, kHeaderInQueue = 0x10 };
+
+enum : unsigned { kWaveOutDone = 957 };
 
 class WaveOutDevice;  // opaque handle of an open device
 
@@ -47,13 +50,22 @@ public:
     virtual bool PrepareHeader(WaveOutDevice* device, WaveHeader* header) = 0;
     virtual bool Write(WaveOutDevice* device, WaveHeader* header) = 0;
     virtual bool UnprepareHeader(WaveOutDevice* device, WaveHeader* header) = 0;
-    // Safe from the callback's context. Output stops; buffers not yet handed
-    // back are the caller's again and are never called back; once Close has
-    // returned (outside the callback) no callback runs any more. A Close that
-    // meets a close in progress (the callback's, say) waits for that one to
-    // end. From the callback Close returns at once and the device finishes
-    // closing after the callback. The wait is bounded: a device that does not
-    // stop in time is abandoned, and calls its owner no more. The handle is
-    // invalid afterwards.
+    // Safe from the callback's context. Output stops at once: no new callback
+    // starts, the device touches no header of the owner's any more, and buffers
+    // not yet handed back are the caller's again and are never called back. A
+    // Close that meets a close in progress (the callback's, say) waits for that
+    // one to end. The handle is invalid afterwards.
+    //
+    // True: the device is closed and no callback of it runs any more, so the
+    // owner may free its buffers and whatever its callback reaches. From the
+    // callback Close returns true at once: the caller's callback is the last,
+    // and the device finishes closing after it.
+    //
+    // The wait is bounded. False: it ran out, and the device is abandoned to
+    // its worker. A callback already running goes on to its end (it may still
+    // call the driver, whose calls then fail), and the platform may still read
+    // the blocks written to it until its own close is done. The owner must keep
+    // those blocks, and everything its callback reaches, alive for the rest of
+    // the process.
     virtual bool Close(WaveOutDevice* device) = 0;
 };

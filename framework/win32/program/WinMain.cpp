@@ -5,5 +5,8 @@
 #endif
 #include <windows.h>
 #include "app/Entry.h"
+#include "framework/common/WaveOutWorker.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) { return ProgramEntry(commandLine); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    return WaveOutWorker::EndProcess(ProgramEntry(commandLine));
+}

@@ -131,6 +131,44 @@ TEST_F(FireworkDrawTest, EachStateDrawsOnlyItsOwnParts) {
     }
 }
 
+// The particle passes are depth-tested but hide nothing: whatever they
+// cover keeps the depth it had, so a farther particle drawn after them still
+// shows. Each pass alone, close up, over a cleared depth buffer.
+TEST_F(FireworkDrawTest, ParticlePassesLeaveTheDepthBufferAsItWas) {
+    const struct {
+        const char* pass;
+        CrackerState state;
+    } cases[] = {
+        {"sparks", {true, true, 0, -1}},
+        {"flame", {true, false, 0, 0.1f}},  // smoke not started yet
+        {"smoke", {true, false, 0, -1}},    // flame parked out of view below
+    };
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pass);
+        auto cracker = MakeCracker(0.1f, 0.2f, 0, c.state);
+        if (c.state.smokeDelay < 0)
+            for (FlameParticle& f : cracker->flame.particles) f.x = 50;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        cracker->DrawParticles(0, 0, -10);
+
+        std::vector<GLfloat> depth(static_cast<size_t>(kViewWidth * kViewHeight));
+        glReadPixels(0, 0, kViewWidth, kViewHeight, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        const auto frame = Frame();
+        int drawn = 0, written = 0;
+        for (size_t i = 0; i < depth.size(); ++i) {
+            drawn += frame[4 * i] != 0 || frame[4 * i + 1] != 0 || frame[4 * i + 2] != 0;
+            written += depth[i] != 1.0f;
+        }
+        EXPECT_GT(drawn, 0) << "the pass drew nothing in view";
+        EXPECT_EQ(written, 0) << "the " << c.pass << " pass wrote depth at " << written << " of the " << drawn
+                              << " pixels it drew";
+    }
+}
+
 double CornerDistance(const FeedbackItem& triangle, const Vec3& centre) {
     const Vec3 p = ObjectFromWindow(triangle.vertices[0]);
     return std::sqrt((p.x - centre.x) * (p.x - centre.x) + (p.y - centre.y) * (p.y - centre.y) +

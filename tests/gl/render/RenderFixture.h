@@ -168,11 +168,9 @@ inline void PerspectiveMatrix(double aspect, GLdouble out[16]) {
     glMatrixMode(static_cast<GLenum>(mode));
 }
 
-// A texture of one colour; nearest filtering so it is complete without mipmaps.
-inline GLuint MakeSolidTexture(int width, int height, unsigned char r, unsigned char g, unsigned char b,
-                               unsigned char a = 255) {
-    std::vector<unsigned char> texels(static_cast<size_t>(width * height * 4));
-    for (size_t i = 0; i < texels.size(); i += 4) texels[i] = r, texels[i + 1] = g, texels[i + 2] = b, texels[i + 3] = a;
+// A texture of RGBA texels, rows from the bottom; nearest filtering so it is
+// complete without mipmaps.
+inline GLuint MakeTexture(int width, int height, const std::vector<unsigned char>& texels) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -181,6 +179,14 @@ inline GLuint MakeSolidTexture(int width, int height, unsigned char r, unsigned 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return name;
+}
+
+// A texture of one colour.
+inline GLuint MakeSolidTexture(int width, int height, unsigned char r, unsigned char g, unsigned char b,
+                               unsigned char a = 255) {
+    std::vector<unsigned char> texels(static_cast<size_t>(width * height * 4));
+    for (size_t i = 0; i < texels.size(); i += 4) texels[i] = r, texels[i + 1] = g, texels[i + 2] = b, texels[i + 3] = a;
+    return MakeTexture(width, height, texels);
 }
 
 // What the body pass had in force when it asked the model to draw.

@@ -225,6 +225,17 @@ TEST_F(SceneTest, HelpImageIsTintedCyanAndBlendedByItsAlpha) {
     }
 }
 
+TEST_F(SceneTest, WithoutKeysToNameTheHelpImageIsNotDrawn) {
+    GiveSceneTextures();
+    app().helpTexture = Texture(150, 40, 255, 255, 255, 0);  // drawn, and leaves the scene as it is
+    app().Render();
+    const auto scene = Frame();
+    app().helpTexture = Texture(150, 40, 255, 255, 255, 255);
+    app().showKeyHelp = false;
+    app().Render();
+    EXPECT_TRUE(Frame() == scene);
+}
+
 TEST_F(SceneTest, FlashMixesTheFrameWithWhite) {
     GiveSceneTextures();
     const int x = 400, y = 500;  // sky, far from the help image
@@ -276,6 +287,172 @@ TEST_F(SceneTest, SkyBoxFillsTheViewWhereNoWallIs) {
     app().Render();
     const auto top = Pixel(kViewWidth / 2, kViewHeight - 1);
     EXPECT_EQ(top[0], 30); EXPECT_EQ(top[1], 10); EXPECT_EQ(top[2], 60);
+}
+
+// Each sky face shows its picture the way the art paints it. The four horizon
+// pictures are one strip going round the box, front, right, back, left, each
+// one's right edge meeting the next one's left edge, with the picture's top
+// row (the last texture row) at the sky: horizon face i runs from corner i to
+// corner i + 1 as seen from inside. The sky and the ground have no up of their
+// own; seen from inside, after turning up or down from facing the front, s
+// runs to the right along +x, and t away from that front for the sky, towards
+// it (twice over) for the ground.
+struct SkyFace {
+    const char* name;
+    uint32_t KivaApp::*texture;
+};
+constexpr SkyFace kSkyFaces[6] = {{"front", &KivaApp::frontTexture}, {"right", &KivaApp::rightTexture},
+                                  {"back", &KivaApp::backTexture},   {"left", &KivaApp::leftTexture},
+                                  {"sky", &KivaApp::skyTexture},     {"ground", &KivaApp::floorTexture}};
+constexpr double kSkyHalf = 201, kSkyTop = 200, kSkyGround = -1;
+constexpr int kCodedTexels = 4;
+
+// The face a point on the box lies on, and the texture coordinates there.
+int SkyFaceAt(const Vec3& p, double& s, double& t) {
+    const double h = kSkyHalf, e = 1e-6;
+    if (p.y > kSkyTop - e) {
+        s = (p.x + h) / (2 * h), t = (p.z + h) / (2 * h);
+        return 4;
+    }
+    if (p.y < kSkyGround + e) {
+        s = 2 * (p.x + h) / (2 * h), t = 2 * (h - p.z) / (2 * h);
+        return 5;
+    }
+    const double corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};  // (x, z) going round
+    int face = std::fabs(p.z + h) < e ? 0 : std::fabs(p.x - h) < e ? 1 : std::fabs(p.z - h) < e ? 2 : 3;
+    const double* from = corners[face];
+    const double* to = corners[(face + 1) % 4];
+    const double ax = to[0] - from[0], az = to[1] - from[1];
+    s = ((p.x - from[0]) * ax + (p.z - from[1]) * az) / (ax * ax + az * az);
+    t = (p.y - kSkyGround) / (kSkyTop - kSkyGround);
+    return face;
+}
+
+// Where a ray from inside the sky box leaves it, put exactly on that face's plane.
+Vec3 LeaveSkyBox(const Vec3& from, const Vec3& d) {
+    const double lows[3] = {-kSkyHalf, kSkyGround, -kSkyHalf}, highs[3] = {kSkyHalf, kSkyTop, kSkyHalf};
+    double o[3] = {from.x, from.y, from.z};
+    const double v[3] = {d.x, d.y, d.z};
+    double nearest = 1e30, plane = 0;
+    int axis = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (v[k] == 0) continue;
+        const double bound = v[k] > 0 ? highs[k] : lows[k];
+        const double along = (bound - o[k]) / v[k];
+        if (along < nearest) nearest = along, axis = k, plane = bound;
+    }
+    for (int k = 0; k < 3; ++k) o[k] = k == axis ? plane : o[k] + nearest * v[k];
+    return {o[0], o[1], o[2]};
+}
+
+// From the middle of the box, every face in turn fills the view; each face's
+// texture paints its texels in colours that name the face and the texel, so
+// each pixel says which picture, and which part of it, it shows.
+TEST_F(SceneTest, SkyFacesShowTheArtUprightUnmirroredAndInStripOrder) {
+    KivaApp& a = app();
+    for (int f = 0; f < 6; ++f) {
+        std::vector<unsigned char> texels;
+        for (int row = 0; row < kCodedTexels; ++row)
+            for (int column = 0; column < kCodedTexels; ++column)
+                texels.insert(texels.end(), {static_cast<unsigned char>(40 * (f + 1)),
+                                             static_cast<unsigned char>(40 + 50 * column),
+                                             static_cast<unsigned char>(40 + 50 * row), 255});
+        textures.push_back(MakeTexture(kCodedTexels, kCodedTexels, texels));
+        a.*kSkyFaces[f].texture = textures.back();
+    }
+    // The yard and the help image in black, which names no face.
+    a.wallTexture = Texture(4, 4, 0, 0, 0);
+    a.helpTexture = Texture(150, 40, 0, 0, 0);
+    a.cameraPosition[0] = 0, a.cameraPosition[1] = 99.5f, a.cameraPosition[2] = 0;
+    const Vec3 eye{0, 99.5, 0};
+    GLdouble projection[16];
+    PerspectiveMatrix(4.0 / 3.0, projection);
+
+    struct Tally {
+        int checked = 0, wrong = 0;
+        std::string first;
+    } tally[6];
+    const struct {
+        float pitch, yaw;
+    } views[] = {{0, 0}, {0, 90}, {0, 180}, {0, 270}, {90, 0}, {-90, 0}};
+    for (const auto& view : views) {
+        a.cameraPitch = view.pitch, a.cameraYaw = view.yaw;
+        a.Render();
+        const auto frame = Frame();
+        GLdouble camera[16];
+        CameraMatrix(a, camera);
+        const GLint viewport[4] = {0, 0, kViewWidth, kViewHeight};
+        for (int y = 1; y < kViewHeight; y += 4)
+            for (int x = 1; x < kViewWidth; x += 4) {
+                const unsigned char* c = &frame[static_cast<size_t>((y * kViewWidth + x) * 4)];
+                const int shown = static_cast<int>(std::lround(c[0] / 40.0)) - 1;
+                const int column = static_cast<int>(std::lround((c[1] - 40) / 50.0));
+                const int row = static_cast<int>(std::lround((c[2] - 40) / 50.0));
+                if (shown < 0 || shown > 5 || std::abs(c[0] - 40 * (shown + 1)) > 3 || column < 0 || row < 0 ||
+                    column >= kCodedTexels || row >= kCodedTexels)
+                    continue;
+                Vec3 far{};
+                gluUnProject(x + 0.5, y + 0.5, 1.0, camera, projection, viewport, &far.x, &far.y, &far.z);
+                double s = 0, t = 0;
+                const int face = SkyFaceAt(LeaveSkyBox(eye, {far.x - eye.x, far.y - eye.y, far.z - eye.z}), s, t);
+                // Texel borders and the box's edges are left out: which side a
+                // pixel there falls on is the rasteriser's rounding.
+                const double ts = s * kCodedTexels, tt = t * kCodedTexels;
+                if (std::fabs(ts - std::round(ts)) < 0.2 || std::fabs(tt - std::round(tt)) < 0.2) continue;
+                const int expectedColumn = static_cast<int>(std::floor(ts)) % kCodedTexels;
+                const int expectedRow = static_cast<int>(std::floor(tt)) % kCodedTexels;
+                Tally& k = tally[face];
+                ++k.checked;
+                if (shown == face && column == expectedColumn && row == expectedRow) continue;
+                if (k.wrong++ == 0)
+                    k.first = testing::PrintToString(std::array<int, 2>{x, y}) + " (pitch " +
+                              std::to_string(int(view.pitch)) + ", yaw " + std::to_string(int(view.yaw)) +
+                              ") shows " + kSkyFaces[shown].name + " texel " +
+                              testing::PrintToString(std::array<int, 2>{column, row}) + ", expected " +
+                              kSkyFaces[face].name + " texel " +
+                              testing::PrintToString(std::array<int, 2>{expectedColumn, expectedRow});
+            }
+    }
+    for (int f = 0; f < 6; ++f) {
+        EXPECT_GT(tally[f].checked, 2000) << kSkyFaces[f].name << " face barely seen";
+        EXPECT_EQ(tally[f].wrong, 0) << kSkyFaces[f].name << " face: " << tally[f].wrong << " of " << tally[f].checked
+                                     << " pixels wrong; first at pixel " << tally[f].first;
+    }
+}
+
+// GL keeps a light's position in eye coordinates, as the model-view matrix
+// stood when it was set: set after the camera, the lights stay in the world.
+TEST_F(SceneTest, LightsStandInTheWorldWhereverTheCameraIs) {
+    KivaApp& a = app();
+    const struct {
+        float x, y, z, pitch, yaw;
+    } cameras[] = {{-3, -0.8f, 7, 0, 0}, {2, 0.5f, 4, -20, 135}};
+    const struct {
+        GLenum light;
+        double world[4];
+    } lights[] = {{GL_LIGHT0, {-7, 2, -6, 1}}, {GL_LIGHT1, {7, 2, -6, 1}}};
+    for (const auto& c : cameras) {
+        SCOPED_TRACE(testing::Message() << "camera at " << c.x << ", " << c.y << ", " << c.z << " pitch " << c.pitch
+                                        << " yaw " << c.yaw);
+        a.cameraPosition[0] = c.x, a.cameraPosition[1] = c.y, a.cameraPosition[2] = c.z;
+        a.cameraPitch = c.pitch, a.cameraYaw = c.yaw;
+        a.Render();
+        GLdouble camera[16];
+        CameraMatrix(a, camera);
+        for (const auto& l : lights) {
+            GLfloat stored[4] = {};
+            glGetLightfv(l.light, GL_POSITION, stored);
+            std::array<double, 4> eye{}, expected{};
+            double off = 0;
+            for (int row = 0; row < 4; ++row) {
+                for (int k = 0; k < 4; ++k) expected[row] += camera[k * 4 + row] * l.world[k];
+                eye[row] = stored[row];
+                off = std::max(off, std::fabs(eye[row] - expected[row]));
+            }
+            EXPECT_LT(off, 1e-4) << "light " << (l.light - GL_LIGHT0) << " at " << testing::PrintToString(eye)
+                                 << " in eye coordinates, expected " << testing::PrintToString(expected);
+        }
+    }
 }
 
 // Three firecrackers waiting with their fuses: every body comes first, in

@@ -18,10 +18,11 @@ using CallLog = std::vector<std::string>;
 class FakeSystem : public System {
 public:
     explicit FakeSystem(CallLog& callLog) : log(callLog) {}
-    size_t GetModulePath(char* buffer, size_t size) override {
+    bool GetModulePath(std::string& path) override {
         if (throwFromModulePath) throw 7;
-        std::snprintf(buffer, size, "%s", modulePath.c_str());
-        return std::string(buffer).size();
+        if (!modulePathWhole) return false;
+        path = modulePath;
+        return true;
     }
     const char* GetProcessCommandLine() override { return processCommandLine.c_str(); }
     bool SetCurrentDirectory(const char* path) override {
@@ -35,12 +36,18 @@ public:
         log.push_back("box");
         boxes.push_back({text, caption});
     }
+    bool ClaimInstance(const char* name) override {
+        log.push_back(std::string("claim ") + name);
+        return !instanceClaimed;
+    }
     bool FindTopLevelWindow(const char* title) override {
         log.push_back(std::string("find ") + title);
         return windowFound;
     }
     void ShowCursor(bool show) override { log.push_back(show ? "cursor on" : "cursor off"); }
     void* GetModuleHandle() override { return nullptr; }
+    void KeepFailureLine(const char* line, bool written) override { keptLines.push_back({line, written}); }
+    unsigned RandomSeedSalt() override { return seedSalt; }
 
     struct Box {
         std::string text, caption;
@@ -49,9 +56,13 @@ public:
     std::string modulePath = "kiva";
     std::string processCommandLine = "kiva";
     bool windowFound = false;
+    bool instanceClaimed = false;  // by another process
     bool throwFromModulePath = false;
+    bool modulePathWhole = true;
     std::vector<std::string> debugOutput;
     std::vector<Box> boxes;
+    std::vector<std::pair<std::string, bool>> keptLines;  // each line handed on, and whether it was written
+    unsigned seedSalt = 0;
 };
 
 class FakeWindow : public Window {
@@ -88,11 +99,13 @@ public:
         x = pointerX;
         y = pointerY;
     }
+    bool KeysReachListeners() override { return keysReach; }
 
     CallLog& log;
     std::set<int> keys;
     bool firstButton = false, secondButton = false;
     int pointerX = 0, pointerY = 0;
+    bool keysReach = true;
     std::vector<Pointer<InputListener>> listeners;
 };
 

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
 #include "AppFakes.h"
 #include "../assets/AssetFixtures.h"
 #include "app/DefaultDebuggers.h"
@@ -57,16 +59,25 @@ TEST(FolderFromQuotedCommandLine, TakesTheFolderOfAQuotedProgramPath) {
     EXPECT_FALSE(FolderFromQuotedCommandLine(nullptr, buffer, sizeof buffer));
 }
 
-TEST(FolderFromQuotedCommandLine, ALongLineIsCutToTheBuffer) {
-    const std::string path = "\"" + std::string(3000, 'a') + "\\kiva.scr\" /s";
-    struct {
-        char buffer[1024];
-        char guard[16];
-    } memory;
-    std::memset(memory.guard, 'G', sizeof memory.guard);
-    EXPECT_TRUE(FolderFromQuotedCommandLine(path.c_str(), memory.buffer, sizeof memory.buffer));
-    EXPECT_EQ(std::string(memory.buffer), std::string(1023, 'a'));
-    EXPECT_EQ(std::string(memory.guard, sizeof memory.guard), std::string(16, 'G'));
+TEST(FolderFromQuotedCommandLine, ALineTooLongForTheBufferNamesNoFolder) {
+    // Cut to fit, the first would name the folder above the program's: it is cut inside "Kiva".
+    for (const std::string& path : {"\"C:\\" + std::string(1017, 'a') + "\\Kiva\\Kiva.scr\" /s",
+                                    "\"" + std::string(3000, 'a') + "\\kiva.scr\" /s"}) {
+        struct {
+            char buffer[1024];
+            char guard[16];
+        } memory;
+        std::memset(memory.guard, 'G', sizeof memory.guard);
+        EXPECT_FALSE(FolderFromQuotedCommandLine(path.c_str(), memory.buffer, sizeof memory.buffer));
+        EXPECT_EQ(std::string(memory.guard, sizeof memory.guard), std::string(16, 'G'));
+    }
+    const std::string fits = "\"C:\\" + std::string(1005, 'a') + "\\Kiva.scr\"";
+    char buffer[1024];
+    EXPECT_TRUE(FolderFromQuotedCommandLine(fits.c_str(), buffer, sizeof buffer));
+    EXPECT_EQ(std::string(buffer), "C:\\" + std::string(1005, 'a'));
+    const std::string longArguments = "\"C:\\Kiva\\Kiva.scr\" /p " + std::string(2000, 'x');
+    EXPECT_TRUE(FolderFromQuotedCommandLine(longArguments.c_str(), buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "C:\\Kiva");
 }
 
 // Counts its deletions, so the entry is seen to delete what it caught.
@@ -88,6 +99,7 @@ public:
         seenCommandLine = Tarn::GetCommandLineA().GetText();
         sinkInForce = dynamic_cast<DefaultWin32Debugger*>(Tarn::GetDebugger()) != nullptr;
         seenFolder = std::filesystem::current_path();
+        firstDraw = std::rand();
         return initialiseResult;
     }
     bool Run() override {
@@ -111,6 +123,7 @@ public:
     std::string seenCommandLine;
     bool sinkInForce = false;
     std::filesystem::path seenFolder;
+    int firstDraw = -1;  // the generator's first number after the entry seeded it
 };
 
 const char* const kPlatform = "fullscreen = no\nwidth = 320\nheight = 240\nvsync = no\nmax_fps = 30\n";
@@ -149,11 +162,64 @@ TEST_F(EntryTest, RunsTheApplicationThroughItsLifeFromTheProgramsFolder) {
     EXPECT_EQ(dynamic_cast<DefaultWin32Debugger*>(Tarn::GetDebugger()), nullptr);
 }
 
+TEST_F(EntryTest, TheSeedIsTheTimeMixedWithTheSystemsSalt) {
+    // Salt 0 (a single instance) leaves the plain time; another salt changes the sequence.
+    for (unsigned salt : {0u, 0x9e3779b1u, 1u}) {
+        SCOPED_TRACE(salt);
+        TestApplication app(log);
+        app.initialiseResult = false;
+        system.seedSalt = salt;
+        const std::time_t before = std::time(nullptr);
+        ASSERT_EQ(ProgramEntry("/c"), 0);
+        const std::time_t after = std::time(nullptr);
+        auto firstDrawOf = [](unsigned seed) {
+            std::srand(seed);
+            return std::rand();
+        };
+        bool matched = false;
+        for (std::time_t t = before; t <= after && !matched; ++t)
+            matched = app.firstDraw == firstDrawOf(static_cast<unsigned>(t) ^ salt) &&
+                      (salt == 0 || app.firstDraw != firstDrawOf(static_cast<unsigned>(t)));
+        EXPECT_TRUE(matched) << app.firstDraw;
+    }
+}
+
 TEST_F(EntryTest, AnUnquotedCommandLineLeavesTheModulePathAlone) {
     TestApplication app(log);
     system.processCommandLine = "kiva /s";
     EXPECT_EQ(ProgramEntry("/s"), 0);
     EXPECT_EQ(log, (CallLog{"cd " + Folder(), "initialise", "run", "shutdown"}));
+}
+
+// Without its own folder the program would read another folder's platform: it stops instead,
+// with one line, though a good platform.cfg sits in the working directory.
+TEST_F(EntryTest, AProgramFolderNotHadWholeOrNotEnteredIsRefused) {
+    struct Case {
+        const char* name;
+        bool whole;
+        std::string modulePath, line;
+    } cases[] = {
+        {"path too long to be read whole", false, "", "The program's path is too long to be read whole. Unable to continue!\n"},
+        {"folder that cannot be entered", true, "/nonexistent-kiva-folder/kiva",
+         "Unable to make the program's folder /nonexistent-kiva-folder the working directory. Unable to continue!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder elsewhere;
+        std::ofstream(elsewhere.path / "platform.cfg") << kPlatform;
+        std::filesystem::current_path(elsewhere.path);
+        TestApplication app(log);
+        log.clear();
+        system.modulePathWhole = c.whole;
+        system.modulePath = c.modulePath;
+        system.processCommandLine = "\"" + folder.File("kiva") + "\" /s";
+        EXPECT_EQ(ProgramEntry("/s"), 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "initialise"), 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "cd " + Folder()), 0);  // nor the command line's folder
+        EXPECT_EQ(ReadFile((elsewhere.path / "errors.txt").string()), c.line);
+        EXPECT_TRUE(system.boxes.empty());
+        std::filesystem::current_path(folder.previous);
+    }
 }
 
 TEST_F(EntryTest, NoArgumentTextReachesTheApplicationAsEmpty) {

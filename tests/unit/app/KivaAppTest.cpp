@@ -48,10 +48,11 @@ TEST_F(KivaAppTest, InitialiseDeclinesSilentlyWithoutTheSwitchOrWithAWindowShowi
         const char* text;
         bool windowShowing;
         bool starts;
+        bool claimedElsewhere = false;  // another instance between its claim and its window
     } cases[] = {
         {"/s", false, true},     {"/S", false, true},     {"/s ", false, false}, {"/s x", false, false},
         {"/c", false, false},    {"", false, false},      {"/p 123", false, false},
-        {"/s", true, false},
+        {"/s", true, false},     {"/s", false, false, true},
     };
     KivaApp& app = GetApp();
     for (const Case& c : cases) {
@@ -59,11 +60,15 @@ TEST_F(KivaAppTest, InitialiseDeclinesSilentlyWithoutTheSwitchOrWithAWindowShowi
         log.clear();
         debugger->lines.clear();
         system.windowFound = c.windowShowing;
+        system.instanceClaimed = c.claimedElsewhere;
         Tarn::SetCommandLine(c.text);
         app.cameraYaw = 123.0f;
         EXPECT_FALSE(app.Initialise());  // the fake window is never made
         const bool created = !log.empty() && log.back() == "create Kiva Application";
         EXPECT_EQ(created, c.starts);
+        // The claim comes before the window search, and only with the switch.
+        const bool claimed = !log.empty() && log.front() == "claim Kiva Application";
+        EXPECT_EQ(claimed, IsScreenSaverSwitch(c.text));
         if (!c.starts) {
             EXPECT_TRUE(debugger->lines.empty());
             EXPECT_EQ(app.cameraYaw, 123.0f);  // nothing changed
@@ -92,7 +97,7 @@ TEST_F(KivaAppTest, InitialiseSetsTheStartViewAndLaunchesThreeEvenWhenTheWindowF
     EXPECT_EQ(app.flashLevel, 0.0f);
     EXPECT_EQ(app.skyTexture, 0u);
     EXPECT_EQ(app.fireworks.count, 3);
-    EXPECT_EQ(log, (CallLog{"find Kiva Application", "input listener", "window listener", "create Kiva Application"}));
+    EXPECT_EQ(log, (CallLog{"claim Kiva Application", "find Kiva Application", "input listener", "window listener", "create Kiva Application"}));
     EXPECT_EQ(debugger->lines, (std::vector<std::string>{"print: Creating window...\n", "error: Unable to create window\n"}));
 }
 
@@ -102,7 +107,7 @@ TEST_F(KivaAppTest, InitialiseShowsTheWindowAndHidesTheCursorWhenTheWindowIsMade
     window.createSucceeds = true;
     const int before = app.GetRefCount();
     EXPECT_TRUE(app.Initialise());
-    EXPECT_EQ(log, (CallLog{"find Kiva Application", "input listener", "window listener", "create Kiva Application",
+    EXPECT_EQ(log, (CallLog{"claim Kiva Application", "find Kiva Application", "input listener", "window listener", "create Kiva Application",
                             "show", "activate", "cursor off"}));
     ASSERT_FALSE(debugger->lines.empty());
     EXPECT_EQ(debugger->lines.front(), "print: Creating window...\n");
@@ -113,6 +118,19 @@ TEST_F(KivaAppTest, InitialiseShowsTheWindowAndHidesTheCursorWhenTheWindowIsMade
     EXPECT_EQ(input.listeners[0].Get(), static_cast<InputListener*>(&app));
     EXPECT_EQ(window.listeners[0].Get(), static_cast<WindowListener*>(&app));
     EXPECT_EQ(app.GetRefCount(), before + 2);
+}
+
+TEST_F(KivaAppTest, TheKeyHelpIsShownOnlyWhereKeysCanReachTheApplication) {
+    KivaApp& app = GetApp();
+    Tarn::SetCommandLine("/s");
+    for (bool reach : {false, true}) {
+        SCOPED_TRACE(reach);
+        input.keysReach = reach;
+        app.showKeyHelp = !reach;
+        app.Initialise();
+        EXPECT_EQ(app.showKeyHelp, reach);
+        app.Shutdown();
+    }
 }
 
 // A playback the list alone holds, to see that Shutdown lets it go.

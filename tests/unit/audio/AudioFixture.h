@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "app/KivaApp.h"
-#include "audio/WaveOutput.h"
+#include "audio/AudioStream.h"
 
 // Keeps every PrintError line, from any thread.
 class RecordingDebugger : public Debugger {
@@ -29,6 +29,21 @@ public:
 private:
     std::mutex lock;
     std::vector<std::string> errors;
+};
+
+// A clip over bytes of the test's own.
+struct FakeClip {
+    FakeClip(std::vector<uint8_t> s) : bytes(std::move(s)) {
+        clip.samples = bytes.data();
+        clip.length = static_cast<uint32_t>(bytes.size());
+    }
+    ~FakeClip() {
+        clip.samples = nullptr;
+        clip.length = 0;
+        clip.loaded = false;
+    }
+    std::vector<uint8_t> bytes;
+    SoundClip clip;
 };
 
 // The application's audio state emptied around each test, errors recorded.

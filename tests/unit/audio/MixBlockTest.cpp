@@ -99,20 +99,6 @@ TEST_F(AudioTest, FinishedPlaybackIsDestroyedDuringThePass) {
     EXPECT_EQ(deaths, 1);
 }
 
-struct FakeClip {
-    FakeClip(std::vector<uint8_t> s) : bytes(std::move(s)) {
-        clip.samples = bytes.data();
-        clip.length = static_cast<uint32_t>(bytes.size());
-    }
-    ~FakeClip() {
-        clip.samples = nullptr;
-        clip.length = 0;
-        clip.loaded = false;
-    }
-    std::vector<uint8_t> bytes;
-    SoundClip clip;
-};
-
 TEST_F(AudioTest, PlayStartsAPlaybackOnlyWhileADeviceStreams) {
     FakeClip fake(Samples(100, 0));
     KivaApp& app = GetApp();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,42 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// A driver passed through, so that a test learns when the stream has closed its device.
+class CloseWatch : public WaveOutDriver {
+public:
+    explicit CloseWatch(WaveOutDriver* driver) : real(driver) {}
+    bool Open(WaveOutDevice** device, const WaveFormat& format, WaveOutCallback callback,
+              uintptr_t instance) override {
+        return real->Open(device, format, callback, instance);
+    }
+    bool PrepareHeader(WaveOutDevice* device, WaveHeader* header) override {
+        return real->PrepareHeader(device, header);
+    }
+    bool Write(WaveOutDevice* device, WaveHeader* header) override { return real->Write(device, header); }
+    bool UnprepareHeader(WaveOutDevice* device, WaveHeader* header) override {
+        return real->UnprepareHeader(device, header);
+    }
+    bool Close(WaveOutDevice* device) override {
+        const bool closedNow = real->Close(device);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            closed = true;
+        }
+        changed.notify_all();
+        return closedNow;
+    }
+    bool WaitForClose(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, timeout, [this] { return closed; });
+    }
+
+private:
+    WaveOutDriver* real;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closed = false;
+};
+
 // The real Linux device on SDL's disk driver, which writes the stream to a file.
 class SdlStreamTest : public AudioTest {
 protected:
@@ -75,7 +112,7 @@ protected:
         path = ::testing::TempDir() + "kiva_unit_audio_" + std::to_string(::getpid()) + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-        Tarn::SetWaveOut(LinuxWaveOutDriver());
+        Tarn::SetWaveOut(&driver);
     }
     void TearDown() override {
         LinuxWaveOutCleanUp();
@@ -83,6 +120,7 @@ protected:
         AudioTest::TearDown();
     }
     std::string path;
+    CloseWatch driver{LinuxWaveOutDriver()};
 };
 
 TEST_F(SdlStreamTest, StreamsMixedPlaybacksAndClosesFromTheWorker) {
@@ -94,7 +132,7 @@ TEST_F(SdlStreamTest, StreamsMixedPlaybacksAndClosesFromTheWorker) {
     clip.clip.Play();
     std::this_thread::sleep_for(400ms);
     app.StopAudio();
-    ASSERT_TRUE(app.WaitForAudioClosed(1000));
+    ASSERT_TRUE(driver.WaitForClose(1000ms));
     EXPECT_EQ(CountAudioBuffers(), 0);
     LinuxWaveOutCleanUp();
     EXPECT_TRUE(Errors().empty());

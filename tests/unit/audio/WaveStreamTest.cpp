@@ -20,6 +20,7 @@ const char* const kUnprepareFailed = "waveOutUnprepareHeader failed!\n";
 class ScriptedWaveOut : public WaveOutDriver {
 public:
     bool openFails = false;
+    bool closeAbandons = false;  // Close runs out of time: the blocks stay with the device
     std::set<int> failPrepare, failWrite, failUnprepare;
 
     std::vector<std::string> calls;
@@ -51,6 +52,7 @@ public:
     }
     bool Close(WaveOutDevice* device) override {
         calls.push_back(device == Handle() ? "C" : "C?");
+        if (closeAbandons) return false;
         queued.clear();
         return true;
     }
@@ -160,9 +162,8 @@ TEST_F(AudioTest, StreamOpensEightBitMonoAt11025AndMixesEachReturnedBuffer) {
     EXPECT_EQ(device.format.wBitsPerSample, 8);
     EXPECT_EQ(device.format.cbSize, 0);
 
-    // Only the done notice moves a buffer.
-    device.Send(kWaveOutOpen);
-    device.Send(kWaveOutClose);
+    // Only the done notice moves a buffer: winmm's open and close notices do not.
+    for (unsigned other : {kWaveOutDone - 2, kWaveOutDone - 1}) device.Send(other);
     EXPECT_EQ(device.queued.size(), 3u);
 
     std::vector<uint8_t> bytes(1000, 255);
@@ -180,7 +181,85 @@ TEST_F(AudioTest, StreamOpensEightBitMonoAt11025AndMixesEachReturnedBuffer) {
     app.StopAudio();
     for (int i = 0; i < 3; ++i) device.Complete();
     EXPECT_EQ(app.waveOut, nullptr);
-    EXPECT_TRUE(app.WaitForAudioClosed(0));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(AudioTest, BuffersOfAnAbandonedDeviceOutliveItsLateCallback) {
+    ScriptedWaveOut device;
+    device.failWrite = {1};
+    device.closeAbandons = true;
+    Tarn::SetWaveOut(&device);
+    KivaApp& app = GetApp();
+    app.StartAudio();
+    EXPECT_EQ(device.Log(), "Open P0 W0 P1 W1 U1 C");
+    EXPECT_EQ(app.waveOut, nullptr);
+    EXPECT_EQ(CountAudioBuffers(), 0);
+
+    // A callback that was under way goes on: it fills the block it had and hands it back. Under
+    // ASan a block freed at the close is reported here.
+    ASSERT_EQ(device.queued.size(), 1u);
+    WaveHeader* late = device.queued.front();
+    std::fill(late->lpData, late->lpData + late->dwBufferLength, static_cast<unsigned char>(1));
+    device.Complete();
+    // A later stream has buffers of its own and frees none of the abandoned ones.
+    device.closeAbandons = false;
+    app.StartAudio();
+    EXPECT_EQ(CountAudioBuffers(), 3);
+    EXPECT_EQ(late->lpData[0], 1);
+    EXPECT_EQ(Errors(), std::vector<std::string>{kWriteFailed});
+}
+
+// The sound clock, in the test's hands.
+struct TestClock {
+    TestClock() {
+        now = 1000;
+        SetSoundClock([] { return now; });
+    }
+    ~TestClock() { SetSoundClock(nullptr); }
+    static int64_t now;
+};
+int64_t TestClock::now = 0;
+
+TEST_F(AudioTest, AStalledDeviceLeavesOnlyTheNewestWaitingSoundsAndTheLastMomentIsHeard) {
+    ScriptedWaveOut device;
+    Tarn::SetWaveOut(&device);
+    TestClock clock;
+    KivaApp& app = GetApp();
+    app.StartAudio();
+    FakeClip longer(std::vector<uint8_t>(882 * 4, 200)), old(std::vector<uint8_t>(100, 0)),
+        fresh(std::vector<uint8_t>(100, 255));
+    longer.clip.Play();
+    device.Complete();  // under way when the device stops
+
+    // Five minutes of sounds, 0.7 a second, and no buffer comes back.
+    std::vector<PlayingSound*> started;
+    for (int i = 0; i < 210; ++i) {
+        TestClock::now += 1430;
+        old.clip.Play();
+        started.push_back(app.sounds.items[app.sounds.count - 1].Get());
+        ASSERT_LE(app.sounds.count, 1 + kMaxWaitingSounds);
+    }
+    // The oldest waiting ones gave way, the newest keep their order; the one under way stays.
+    ASSERT_EQ(app.sounds.count, 1 + kMaxWaitingSounds);
+    EXPECT_EQ(app.sounds.items[0]->samples, longer.bytes.data());
+    for (int32_t k = 0; k < kMaxWaitingSounds; ++k)
+        EXPECT_EQ(app.sounds.items[1 + k].Get(), started[started.size() - static_cast<size_t>(kMaxWaitingSounds - k)]);
+
+    // One more at the last moment, then the device comes back: only that one joins the one under
+    // way, ((128 + 200) / 2 + 255) / 2, not the backlog before it.
+    TestClock::now += 1430;
+    fresh.clip.Play();
+    TestClock::now += 100;
+    device.Complete();
+    const unsigned char* block = device.queued.back()->lpData;
+    EXPECT_EQ(block[0], 209);
+    EXPECT_EQ(block[99], 209);
+    EXPECT_EQ(block[100], 164);
+    ASSERT_EQ(app.sounds.count, 1);
+    EXPECT_EQ(app.sounds.items[0]->cursor, 882 * 2);
+
+    app.StopAudio();
+    for (int i = 0; i < 3; ++i) device.Complete();
     EXPECT_TRUE(Errors().empty());
 }
 
@@ -190,7 +269,7 @@ TEST_F(AudioTest, StoppingWithoutADeviceChangesOnlyTheFlags) {
     app.StopAudio();
     EXPECT_TRUE(app.audioClosing);
     EXPECT_EQ(app.returnedBuffers, 0);
-    EXPECT_TRUE(app.WaitForAudioClosed(0));
+    EXPECT_EQ(app.waveOut, nullptr);
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -60,7 +60,7 @@ TEST_F(FirecrackerUpdateTest, StateMachineStepByStep) {
         const float y = f->position[1];
         f->Update(s.dt);
         EXPECT_EQ(app.sounds.count, s.sounds);
-        EXPECT_EQ(app.fireworks.count, s.fireworks);
+        ASSERT_EQ(app.fireworks.count, s.fireworks);
         if (s.removed) {
             EXPECT_EQ(ProbeFirecracker::destroyed, 1);
             EXPECT_NE(app.fireworks.items[0].Get(), f) << "the successor remains";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include "FrameworkTestSupport.h"
+#include "framework/linux/HackMode.h"
 
 namespace {
 
@@ -25,16 +26,10 @@ struct NoDisplay {
 
 TEST(LinuxSystem, ModulePathAndCommandLineNameThisProgram) {
     System* system = Tarn::GetSystem();
-    char path[PATH_MAX];
-    size_t length = system->GetModulePath(path, sizeof path);
-    ASSERT_GT(length, 0u);
-    std::string program = path;
-    EXPECT_EQ(program.size(), length);
+    std::string program;
+    ASSERT_TRUE(system->GetModulePath(program));
     EXPECT_EQ(program.substr(program.rfind('/') + 1), "unit_framework");
-
-    char small[8];
-    EXPECT_EQ(system->GetModulePath(small, sizeof small), 7u);  // cut to fit, still terminated
-    EXPECT_EQ(std::string(small), program.substr(0, 7));
+    EXPECT_EQ(program[0], '/');
 
     // The program's absolute path (quoted when it has blanks), then the arguments.
     std::string line = system->GetProcessCommandLine();
@@ -74,4 +69,20 @@ TEST(LinuxWindow, CreateFailsQuietlyWithoutADisplay) {
     EXPECT_TRUE(captured.log->errors.empty());
     EXPECT_FALSE(Tarn::GetApplication() && Tarn::GetApplication()->Run());
     Tarn::CleanUp();
+}
+
+TEST(LinuxSystem, AHackMixesItsProcessIntoTheSeedAndGetsNoKeys) {
+    System* system = Tarn::GetSystem();
+    const char* plain[] = {"kiva", "/s"};
+    EnterHackMode(2, plain);
+    EXPECT_EQ(system->RandomSeedSalt(), 0u);
+    EXPECT_TRUE(Tarn::GetInput()->KeysReachListeners());
+    const char* hack[] = {"kiva", "--root"};
+    EnterHackMode(2, hack);
+    const unsigned salt = system->RandomSeedSalt();
+    EXPECT_NE(salt, 0u);
+    EXPECT_EQ(salt, static_cast<unsigned>(getpid()) * 2654435761u);
+    // The saver holds the keyboard.
+    EXPECT_FALSE(Tarn::GetInput()->KeysReachListeners());
+    EnterHackMode(2, plain);
 }

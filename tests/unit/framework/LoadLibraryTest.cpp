@@ -8,17 +8,22 @@ namespace {
 class FolderSystem : public System {
 public:
     explicit FolderSystem(std::string folder) : program(folder + "/program") {}
-    size_t GetModulePath(char* buffer, size_t size) override {
-        std::snprintf(buffer, size, "%s", program.c_str());
-        return std::strlen(buffer);
+    bool GetModulePath(std::string& path) override {
+        path = program;
+        return whole;
     }
     const char* GetProcessCommandLine() override { return ""; }
     bool SetCurrentDirectory(const char*) override { return true; }
     void OutputDebugString(const char*) override {}
     void ShowErrorBox(const char*, const char*) override {}
+    bool ClaimInstance(const char*) override { return true; }
     bool FindTopLevelWindow(const char*) override { return false; }
     void ShowCursor(bool) override {}
     void* GetModuleHandle() override { return nullptr; }
+    void KeepFailureLine(const char*, bool) override {}
+    unsigned RandomSeedSalt() override { return 0; }
+
+    bool whole = true;
 
 private:
     std::string program;
@@ -56,5 +61,21 @@ TEST(LoadLibrary, MissingModuleIsQuietBrokenModuleSaysSo) {
     ASSERT_EQ(captured.log->errors.size(), 1u);
     EXPECT_NE(captured.log->errors[0].find("Broken.so"), std::string::npos) << captured.log->errors[0];
     Tarn::UnloadLibrary("Broken.dll");
+    Tarn::SetSystem(nullptr);
+}
+
+TEST(LoadLibrary, NothingIsLoadedWhenTheProgramsFolderIsNotKnown) {
+    TempFolder folder;
+    FolderSystem system(folder.path.string());
+    system.whole = false;
+    Tarn::SetSystem(&system);
+    CapturedLog captured;
+    // Found in the working directory, it would have been tried (and said so).
+    folder.Write("Broken.so", "this is not a shared object");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    EXPECT_FALSE(Tarn::LoadLibraryA("Broken.dll"));
+    EXPECT_TRUE(captured.log->errors.empty());
+    std::filesystem::current_path(previous);
     Tarn::SetSystem(nullptr);
 }

@@ -29,6 +29,16 @@ TEST(LoadPlatform, ReadsEveryKeyWithCommentsAndBlanks) {
     EXPECT_EQ(Tarn::GetPlatform().width, PlatformSettings().width);
 }
 
+TEST(LoadPlatform, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    TempFolder folder;
+    CapturedLog captured;
+    ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("platform.cfg", "\xEF\xBB\xBF" "width = 640\r\nvsync = no\r\n").c_str()));
+    EXPECT_EQ(Tarn::GetPlatform().width, 640);
+    EXPECT_TRUE(captured.log->prints.empty());
+    ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("platform.cfg", "\xEF\xBB\xBF# comment first\nheight = 480\n").c_str()));
+    EXPECT_EQ(Tarn::GetPlatform().height, 480);
+}
+
 TEST(LoadPlatform, MissingFileFailsWithOneLine) {
     TempFolder folder;
     CapturedLog captured;
@@ -57,6 +67,11 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
         {"fullscreen no\n", 1, "expected 'key = value'"},
         {"= yes\n", 1, "missing key"},
         {"width = 1" + std::string(2000, ' ') + "\n", 1, "line too long"},
+        // The file's own bytes are shown escaped: a terminal gets no sequence from them.
+        {"\x1b[2J\x1b[H\n", 1, "found '\\x1b[2J\\x1b[H'"},
+        {"vsync = \x1b]0;title\x07\n", 1, "bad value '\\x1b]0;title\\x07' for vsync"},
+        {"\x9b" "31mwidth = 1\n", 1, "unknown key '\\x9b" "31mwidth'"},
+        {"width = 640\n\xEF\xBB\xBFheight = 480\n", 2, "unknown key '\\xef\\xbb\\xbfheight'"},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -71,6 +86,55 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
         EXPECT_EQ(line.rfind(file + ":" + std::to_string(c.line) + ": ", 0), 0u) << line;
         EXPECT_NE(line.find(c.fault), std::string::npos) << line;
         EXPECT_EQ(line.back(), '\n');
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const unsigned char byte = line[i];
+            EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << int(byte) << " at " << i << " of " << line;
+        }
         EXPECT_EQ(Tarn::GetPlatform().width, 321);
     }
+}
+
+// Every limit is inclusive: a value at it is read, one beyond it refused. The
+// longest line is 1022 characters before its newline, or without one at the end.
+TEST(LoadPlatform, EachBoundIsReadAndOneBeyondItRefused) {
+    TempFolder folder;
+    // Reads text over a file that set the field to 7 and tells what became of it.
+    auto outcome = [&](const std::string& key, const std::string& text, int PlatformSettings::*field) {
+        EXPECT_TRUE(Tarn::LoadPlatform(folder.Write("before.cfg", key + " = 7\n").c_str()));
+        CapturedLog captured;
+        const bool read = Tarn::LoadPlatform(folder.Write("platform.cfg", text).c_str());
+        std::string told = read ? "read " : "refused ";
+        told += std::to_string(Tarn::GetPlatform().*field);
+        for (const std::string& line : captured.log->prints) told += ", said " + line.substr(line.find(':') + 1);
+        return told;
+    };
+    auto refusal = [](const std::string& fault) { return "refused 7, said 1: " + fault; };
+
+    const struct {
+        const char* key;
+        int PlatformSettings::*field;
+        int low, high;
+        const char* expected;
+    } bounds[] = {
+        {"width", &PlatformSettings::width, 1, 16384, "a whole number of pixels from 1 to 16384"},
+        {"height", &PlatformSettings::height, 1, 16384, "a whole number of pixels from 1 to 16384"},
+        {"max_fps", &PlatformSettings::maxFps, 1, 1000, "a whole number of frames per second from 1 to 1000"},
+    };
+    for (const auto& b : bounds)
+        for (int value : {b.low - 1, b.low, b.high, b.high + 1}) {
+            const std::string key = b.key, text = std::to_string(value);
+            const bool inside = value >= b.low && value <= b.high;
+            EXPECT_EQ(outcome(key, key + " = " + text + "\n", b.field),
+                      inside ? "read " + text
+                             : refusal("bad value '" + text + "' for " + key + " (expected " + b.expected + ")\n"))
+                << key << " = " << text;
+        }
+
+    for (size_t length : {1022u, 1023u})
+        for (const char* end : {"\n", ""}) {
+            const std::string line = "width = 9" + std::string(length - 9, ' ');
+            EXPECT_EQ(outcome("width", line + end, &PlatformSettings::width),
+                      length <= 1022 ? "read 9" : refusal("line too long\n"))
+                << "a line of " << length << (*end ? " and a newline" : " at the end");
+        }
 }

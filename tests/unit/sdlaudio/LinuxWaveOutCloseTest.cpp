@@ -64,6 +64,7 @@ protected:
 
 // What a Close from another thread saw of the device when it returned.
 struct CloseOutcome {
+    bool closed = false;  // what Close said
     int closesFinished = -1;
     int callbacksRunning = -1;
     int callbacks = -1;
@@ -75,7 +76,7 @@ template <typename Release>
 CloseOutcome CloseFromAnotherThread(WaveOutDriver* driver, WaveOutDevice* device, Release release) {
     CloseOutcome outcome;
     ScriptedThread closer([&] {
-        driver->Close(device);
+        outcome.closed = driver->Close(device);
         outcome.closesFinished = ScriptedSdlAudio::Get().ClosesFinished();
         outcome.callbacksRunning = owner->running.load();
         outcome.callbacks = owner->callbacks.load();
@@ -93,6 +94,7 @@ TEST_F(LinuxWaveOutClose, CloseWaitsForAWorkersCloseInFlight) {
     audio.AwaitClosesBegun(1);
 
     const CloseOutcome outcome = CloseFromAnotherThread(driver, device, [&] { audio.closeGate.Open(); });
+    EXPECT_TRUE(outcome.closed);
     EXPECT_EQ(outcome.closesFinished, 1) << "Close returned while the device was still closing";
     EXPECT_EQ(outcome.callbacksRunning, 0) << "Close returned while a callback ran";
     EXPECT_TRUE(theOwner.closedFromWorker);
@@ -110,11 +112,34 @@ TEST_F(LinuxWaveOutClose, CloseWaitsForACallbackInProgress) {
     theOwner.gate.AwaitArrivals(1);
 
     const CloseOutcome outcome = CloseFromAnotherThread(driver, device, [&] { theOwner.gate.Open(); });
+    EXPECT_TRUE(outcome.closed);
     EXPECT_EQ(outcome.callbacksRunning, 0) << "Close returned while a callback ran";
     EXPECT_EQ(outcome.closesFinished, 1);
     PlayFirstBlock();
     LinuxWaveOutCleanUp();
     EXPECT_EQ(theOwner.callbacks.load(), 1);
+}
+
+TEST_F(LinuxWaveOutClose, CloseThatGivesUpOnARunningCallbackSaysSo) {
+    theOwner.onFirst = Owner::OnFirstBlock::WaitAtGate;
+    theOwner.gate.Close();
+    PlayFirstBlock();
+    theOwner.gate.AwaitArrivals(1);
+
+    // The callback is held at its gate for longer than Close waits.
+    EXPECT_FALSE(driver->Close(device)) << "Close said no callback runs while one did";
+    EXPECT_EQ(theOwner.running.load(), 1);
+    EXPECT_EQ(audio.ClosesFinished(), 0);
+    // No new callback starts: a block the device had is not handed back.
+    audio.Pull(static_cast<int>(QueuedBlocks::kBlock) * 2);
+
+    // The late callback ends in its own time; only then does the worker close the device.
+    theOwner.gate.Open();
+    LinuxWaveOutCleanUp();
+    EXPECT_EQ(theOwner.running.load(), 0);
+    EXPECT_EQ(theOwner.callbacks.load(), 1);
+    EXPECT_EQ(audio.ClosesFinished(), 1);
+    EXPECT_EQ(audio.AudioInits(), 0);
 }
 
 TEST_F(LinuxWaveOutClose, CleanUpAbandonsADeviceThatNeverStopsAndExitsCleanly) {

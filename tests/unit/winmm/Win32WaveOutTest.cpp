@@ -107,6 +107,35 @@ TEST_P(WinMmClose, EachHeaderHasOneOwnerAndCloseWaitsForTheWorker) {
     for (auto& block : stream.blocks) EXPECT_EQ(block.header.dwFlags & WHDR_INQUEUE, 0u);
 }
 
+// The same calls held for longer than Close waits: inside the owner's callback,
+// or (the callback's own close) inside the worker's close of the device.
+class WinMmAbandon : public WinMmClose {};
+
+TEST_P(WinMmAbandon, CloseThatRunsOutOfTimeSaysSo) {
+    winmm.PauseNext(GetParam().held);
+    winmm.PlayNext();
+    winmm.AwaitPaused();
+
+    EXPECT_FALSE(driver->Close(device)) << "Close said the device was closed while it was not";
+    EXPECT_EQ(theOwner.running.load(), GetParam().step == OwnerStep::Close ? 0 : 1);
+    EXPECT_TRUE(winmm.HandleOpen());
+    // No new callback starts, and the blocks the device had are the owner's again.
+    winmm.PlayNext();
+    for (auto& block : stream.blocks) EXPECT_EQ(block.header.dwFlags & WHDR_INQUEUE, 0u);
+
+    // The late callback, if any, goes on to its end; then the worker closes the device.
+    winmm.Release();
+    Win32WaveOutCleanUp();
+    EXPECT_EQ(theOwner.running.load(), 0);
+    EXPECT_EQ(theOwner.callbacks.load(), 1);
+    EXPECT_EQ(winmm.Faults(), std::vector<std::string>{});
+    EXPECT_FALSE(winmm.HandleOpen());
+    EXPECT_EQ(winmm.PreparedCount(), 0) << "a header was left prepared";
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, WinMmAbandon, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RaceCase>& row) { return row.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Races, WinMmClose, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RaceCase>& row) { return row.param.name; });
 

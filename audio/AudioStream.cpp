@@ -1,8 +1,7 @@
-#include "audio/WaveOutput.h"
+#include "audio/AudioStream.h"
 #include <array>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
+#include <vector>
 #include "app/KivaApp.h"
 
 namespace {
@@ -15,12 +14,6 @@ const WaveFormat kStreamFormat = {kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
 // Every buffer the stream owns, wherever it is; guarded by soundLock. A
 // buffer leaves this set exactly once, by whoever frees it.
 std::array<WaveHeader*, kBufferCount> streamBuffers{};
-
-// Signalled under soundLock whenever waveOut becomes null.
-std::condition_variable& ClosedSignal() {
-    static std::condition_variable signal;
-    return signal;
-}
 
 WaveHeader* NewBuffer() {
     auto* header = new WaveHeader{};
@@ -64,6 +57,17 @@ void ReleaseAll() {
     }
 }
 
+// With soundLock held, when the device was abandoned: its late callback may
+// still write into the stream's buffers, and the device still read them, so
+// they are the stream's no more and are never freed.
+void KeepForGood() {
+    static auto* kept = new std::vector<WaveHeader*>;
+    for (WaveHeader*& slot : streamBuffers) {
+        if (slot != nullptr) kept->push_back(slot);
+        slot = nullptr;
+    }
+}
+
 int TrackedCount() {
     int n = 0;
     for (WaveHeader* slot : streamBuffers) n += slot != nullptr;
@@ -76,7 +80,6 @@ void CloseIfDrained(KivaApp& app, WaveOutDriver* driver) {
     if (app.waveOut == nullptr || TrackedCount() > 0) return;
     driver->Close(app.waveOut);
     app.waveOut = nullptr;
-    ClosedSignal().notify_all();
 }
 
 }  // namespace
@@ -121,12 +124,14 @@ void KivaApp::StartAudio() {
             driver->UnprepareHeader(device, header);
             // Not under soundLock: closing waits for the device's worker,
             // which may be waiting for the lock in a completion.
-            driver->Close(device);
+            const bool closed = driver->Close(device);
             std::lock_guard<std::mutex> lock(soundLock);
             waveOut = nullptr;
             // The device hands nothing back once closed.
-            ReleaseAll();
-            ClosedSignal().notify_all();
+            if (closed)
+                ReleaseAll();
+            else
+                KeepForGood();
             return;
         }
     }
@@ -139,19 +144,12 @@ void KivaApp::StartAudio() {
     driver->Close(device);
     std::lock_guard<std::mutex> lock(soundLock);
     waveOut = nullptr;
-    ClosedSignal().notify_all();
 }
 
 void KivaApp::StopAudio() {
     std::lock_guard<std::mutex> lock(soundLock);
     audioClosing = true;
     returnedBuffers = 0;
-}
-
-bool KivaApp::WaitForAudioClosed(int timeoutMs) {
-    std::unique_lock<std::mutex> lock(soundLock);
-    return ClosedSignal().wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [this] { return waveOut == nullptr; });
 }
 
 void WaveCallback(WaveOutDevice*, unsigned message, uintptr_t, uintptr_t param1, uintptr_t) {

@@ -8,5 +8,7 @@
 void WaveCallback(WaveOutDevice* device, unsigned message, uintptr_t instance, uintptr_t param1,
                   uintptr_t param2);
 
-// Output buffers the stream still holds (queued, or in the handler's hands).
+// Output buffers the stream still holds (queued, or in the handler's hands). Only the stream can
+// tell: it frees each buffer on whichever thread lets go of it last, out of the driver's sight,
+// so this stays for the tests that hold every buffer to exactly one free.
 int CountAudioBuffers();
