@@ -24,7 +24,7 @@ STAR_P99_SHARE = 0.4
 STARS_AT_START = 300
 # The sparks, in the frame with the most of them. The normal the model's drawing leaves lights
 # every colour to its full strength in at least one channel: a burst just after its flash has a
-# median of 130 to 145 and a p99 above 200 in each colour. What bounds them now is the sparks'
+# median of 120 to 150 and a p99 above 200 in each colour. What bounds them now is the sparks'
 # fading, and the frame with the most spark pixels may also hold the faded sparks of an earlier
 # burst that came into view late, which pulls its median down to about 90 and its p99 to about
 # 140. The floors hold that frame too. Lit by the walls' last normal, (-1, 0, 0), green, blue
