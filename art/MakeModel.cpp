@@ -123,6 +123,12 @@ Mesh MakeBody()
     return mesh;
 }
 
+// The stick is the file's last object and its top end, hidden inside the body, its last face.
+// Drawing the model leaves that face's normal (0, 0, 1) current, and the sparks and smoke drawn
+// after the bodies, in world coordinates, are lit by it: the bursts lie far beyond both lights
+// (towards -z), so each light falls on them at about 0.7 of its strength and every colour comes
+// out bright and saturated, while smoke on the ground, between the lights and the viewer, has
+// the ambient light alone and stays a soft grey.
 Mesh MakeStick()
 {
     Mesh mesh;
