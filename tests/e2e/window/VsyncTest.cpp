@@ -62,7 +62,7 @@ TEST_P(VsyncTest, AsksTheDriverForTheIntervalTheSettingsGive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, VsyncTest, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(Kind::Sdl, Kind::Hack)),
+    EachWindow, VsyncTest, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(Kind::Sdl, Kind::Hack)),
     [](const ::testing::TestParamInfo<VsyncTest::ParamType>& row) {
         return std::string(std::get<0>(row.param).name) + (std::get<1>(row.param) == Kind::Sdl ? "Sdl" : "Hack");
     });
