@@ -90,6 +90,7 @@ void GLAPIENTRY glNormalPointer(GLenum, GLsizei stride, const void* pointer) {
     normalStride = stride;
     normalPointer = pointer;
 }
+void GLAPIENTRY glNormal3f(GLfloat, GLfloat, GLfloat) {}
 void GLAPIENTRY glDrawArrays(GLenum, GLint first, GLsizei count) {
     if (first < 0 || count <= 0 || !vertexArrayOn) return;
     TouchFloatArray(vertexPointer, vertexSize, vertexStride, first, count);
