@@ -2,8 +2,8 @@
 """How the sky looks to a viewer: stars against sparks, in screenshots of the real program full
 screen under a private Xvfb of 1920x1080.
 
-    tests/e2e/look_measure.py [--build DIR] [--seconds S] [--out DIR] [--colour NAME]
-                              [--after-burst S] [--each]
+    tests/e2e/look_measure.py [--build DIR] [--seconds S] [--out DIR] [--colour NAME] [--first]
+                              [--each]
 
 Screenshots are taken as fast as xwd allows through a run of S seconds (default 30) and each
 is measured in its sky, the top 55 % of the frame (the smoke in the whole frame), by each
@@ -20,24 +20,34 @@ pixel's largest channel L and smallest channel m (0..255):
              neither stars nor sparks
   sky        the top 55 % without the yard
   star       a lit, greyish pixel of the sky that was lit in the reference too: a star
-  spark      a lit, saturated pixel of the sky. Lit greyish pixels where no star shone (sparks
-             of two colours blending to grey, smoke) count as neither.
+  spark      a lit, saturated pixel of the sky; with --colour, only one of that colour: its
+             hue within 30 degrees of the one the colour's sparks show (HUES), and the
+             channels the colour lacks (green and blue for red, say) under 0.15 of L, which
+             leaves out the climbing rockets' flames where they can be told apart. Lit
+             greyish pixels where no star shone (sparks of two colours blending to grey,
+             smoke) count as neither.
   smoke      a lit, greyish pixel anywhere in the frame (the sky and below it) where the
-             reference was not lit and had no yard: the rockets' trails. With every burst in
-             one colour no sparks blend to grey; with bursts of several colours some would.
+             reference was not lit and had no yard: the rockets' trails; with --colour, only
+             in frames where no spark lives (3.4 s after the last burst, or before the first).
   flash      a frame lit by a burst's white flash, left out: the median L of the sky (of every
              7th pixel of every 7th row) lies more than 6 above the reference's. This holds
              whenever more than half of the sky has L > 40, and also while the flash fades,
              when it would still lift every star and spark a little.
 
-For the frame with the most spark pixels it reports: star pixels, star p99 (the 99th percentile
-of the stars' L, nearest rank; 0 when there are none), spark pixels, spark median and spark p99
-(of the sparks' L) and the sparks' mean colour; for the frame with the most smoke pixels, smoke
-pixels and smoke median (of the smoke's L). The frame with the most spark pixels is written to
-OUT/look_best.png, the reference to OUT/look_start.png. With --colour every firecracker bursts
-in that one colour (bin/one_colour.so, preloaded, steers the launch's pick); with --after-burst
-the run ends that many seconds after the first burst in full view. The e2e test
-tests/e2e/test_look.py holds these figures to their goal, colour by colour, with --after-burst 2.
+Without --colour the figures are those of the frame with the most spark pixels. With --colour
+(bin/one_colour.so, preloaded, steers the launch's pick: the first firecracker and every second
+successor burst in that colour, the others in a colour far from it, FAR) each burst is measured
+on its own: the preload logs when each burst comes, and a burst's frames are those taken
+within 0.8 s of it and before the next burst; its figures are those of its frame with the most
+spark pixels. A burst counts when it is fresh: the first, or one whose colour's sparks the last
+frame before it showed fewer than 0.15 of (no earlier burst of the colour still in view). The
+figures are those of the first fresh burst in full view (5000 spark pixels or more), which
+--first ends the run with. Reported: star pixels, star p99 (the 99th percentile of the stars'
+L, nearest rank; 0 when there are none), spark pixels, spark median and spark p99 (of the
+sparks' L), the sparks' mean colour, and for the frame with the most smoke pixels, smoke pixels
+and smoke median (of the smoke's L). The burst's frame is written to OUT/look_best.png, the
+reference to OUT/look_start.png. The e2e test tests/e2e/test_look.py holds these figures to
+their goal, colour by colour, with --first.
 Python 3 standard library, Xvfb, xdotool, xwd, nm and ImageMagick only.
 """
 
@@ -67,10 +77,33 @@ YARD_CORE = 6             # half the square a yard pixel fills: stars are far sm
 YARD_MARGIN = 6           # grown by this, for the blended edges
 REFERENCE_SECONDS = 1.0   # after the start: the first lift-off is 2 s away
 BURST_PIXELS = 5000       # spark pixels: a burst in view, not a rocket's flame
-# The launch's colours, in the order of its table.
+# The launch's colours, in the order of its table, and the hues in degrees their sparks show,
+# lit: blue's (0.5, 0.5, 1) shows 250 to 280, the lights a little warmer than white.
 COLOURS = ("red", "green", "blue", "yellow", "pink", "cyan")
+HUES = (0, 120, 260, 60, 300, 180)
+HUE_TOLERANCE = 30        # degrees either side: half the way to the next colour's hue
+# The channels each colour lacks (r, g, b as 0, 1, 2), which its sparks keep under this share
+# of their largest: a climbing rocket's flame, red to white, has a red spark's hue but green
+# and blue in it.
+MISSING = {"red": (1, 2), "green": (0, 2), "blue": (), "yellow": (2,), "pink": (), "cyan": (0,)}
+MISSING_SHARE = 0.15
+# The colour the other bursts of a colour's run get: 120 degrees of hue away or more, and where
+# it can be, none of the colour's own strongest channels, so that where the two overlap the
+# colour's sparks are not lifted.
+FAR = {"red": "cyan", "green": "red", "blue": "yellow", "yellow": "blue", "pink": "green", "cyan": "red"}
+SPARK_LIFE = 3.4          # seconds: a spark's life, at most 1, fades by 0.3 a second
+# A burst's frames: those taken within this after it (and before the next burst). Its flash
+# hides the first 0.45 s; then its sparks spread, their count still growing, while their light
+# falls by about a tenth each 0.1 s as they fade and part.
+BURST_WINDOW = 0.8
+# A burst counts only when its colour's sparks are new: the last frame before it showed fewer
+# than this share of the sparks its best frame shows (a climbing rocket's flame may share a
+# hue: red, yellow and pink).
+FRESH_SHARE = 0.15
 PICK_SYMBOL = "KivaApp::Launch()"   # the code whose rand() picks the colour
 PICKED = b"one_colour: picked"       # what bin/one_colour.so writes for each pick it steers
+PICK_TIME = re.compile(rb"one_colour: picked \d+ at (\d+\.\d+)")   # and when, on CLOCK_MONOTONIC
+LOOP_LINE = b"Entering message loop"  # the first launches come before it, a burst's after it
 CFG = """# the look measure: full screen, no vsync, so the frame limiter paces the loop
 fullscreen = yes
 width = 800
@@ -183,15 +216,34 @@ class Reference:
         return percentile(values, 0.5)
 
 
-def measure(reference, width, height, r, g, b):
+def hue(r, g, b, hi, lo):
+    """The hue of a pixel in degrees, 0 red, 120 green, 240 blue; hi > lo."""
+    c = hi - lo
+    if hi == r:
+        h = (g - b) / c
+    elif hi == g:
+        h = 2 + (b - r) / c
+    else:
+        h = 4 + (r - g) / c
+    return 60 * h % 360
+
+
+def measure(reference, width, height, r, g, b, colour=None):
     """The figures of one frame: a dict with flash (bool), star_pixels, star_p99, spark_pixels,
-    spark_median, spark_p99."""
+    spark_median, spark_p99, spark_rgb, smoke_pixels, smoke_median. With a colour (a name of
+    COLOURS) only the sparks of its hue count."""
+    own = HUES[COLOURS.index(colour)] if colour else None
+    missing = MISSING[colour] if colour else ()
     if (width, height) != reference.size:
         raise ValueError(f"a frame of {width}x{height}, the reference is {reference.size}")
     n = sky_pixels(width, height)
     whole = (r, g, b)
     r, g, b = r[:n], g[:n], b[:n]
     flash = reference.sky_median(r, g, b) > reference.median + FLASH_LIFT
+    if flash:
+        # Left out: not worth the time of a sky full of lit pixels, which would delay the next.
+        return {"flash": True, "star_pixels": 0, "star_p99": 0, "spark_pixels": 0, "spark_median": 0,
+                "spark_p99": 0, "spark_rgb": (0, 0, 0), "smoke_pixels": 0, "smoke_median": 0}
     lit = _mask((r, g, b), _LIT_TABLE) & ~reference.yard
     stars, sparks = [], []
     total = [0, 0, 0]
@@ -199,6 +251,11 @@ def measure(reference, width, height, r, g, b):
         i = found.start()
         hi, lo = max(r[i], g[i], b[i]), min(r[i], g[i], b[i])
         if hi - lo >= GREY_CHROMA * hi:
+            if own is not None:
+                if abs((hue(r[i], g[i], b[i], hi, lo) - own + 180) % 360 - 180) > HUE_TOLERANCE:
+                    continue
+                if any((r[i], g[i], b[i])[c] >= MISSING_SHARE * hi for c in missing):
+                    continue
             sparks.append(hi)
             total[0] += r[i]
             total[1] += g[i]
@@ -226,7 +283,8 @@ def _smoke(reference, n, r, g, b):
 
 
 def one_colour_env(build, colour):
-    """The environment that has every firecracker burst in colour (a name of COLOURS)."""
+    """The environment that has the first firecracker and every second successor burst in
+    colour (a name of COLOURS), the others in FAR[colour]."""
     shim = build / "bin" / "one_colour.so"
     if not shim.exists():
         raise RuntimeError(f"{shim} is missing: build the one_colour target")
@@ -235,8 +293,8 @@ def one_colour_env(build, colour):
     for line in symbols.splitlines():
         fields = line.split(maxsplit=3)
         if len(fields) == 4 and fields[2] in "Tt" and fields[3] == PICK_SYMBOL:
-            index = COLOURS.index(colour)
-            return {"LD_PRELOAD": str(shim), "KIVA_ONE_COLOUR": f"{index} {fields[0]} {fields[1]}"}
+            index, far = COLOURS.index(colour), COLOURS.index(FAR[colour])
+            return {"LD_PRELOAD": str(shim), "KIVA_ONE_COLOUR": f"{index} {far} {fields[0]} {fields[1]}"}
     raise RuntimeError(f"no {PICK_SYMBOL} among the symbols of {build / 'bin' / 'kiva'}")
 
 
@@ -303,56 +361,125 @@ class Run:
         xsession.stop_xvfb(self.server)
 
 
-def watch(run, seconds, out=None, after_burst=None, log=None):
-    """Takes the reference frame, then measures screenshots for up to `seconds`, or with
-    after_burst until that many seconds after the first frame with BURST_PIXELS spark pixels
-    (a burst in full view: more than a climbing rocket's flame shows; a flash alone may be a
-    burst far off or out of view, and the watch goes on for a nearer one). Returns (best
-    figures or None, the reference's figures, frames measured, flash frames left out): the
-    best figures are those of the frame with the most spark pixels, but for smoke_pixels and
-    smoke_median, which come from the frame with the most smoke pixels. Writes the reference
-    and the best frame into out; log(seconds, figures) sees every frame."""
+def burst_times(log):
+    """The times, on time.monotonic's clock, of the bursts a log of bin/one_colour.so tells:
+    every pick after the message loop began is a burst's successor, launched as it bursts."""
+    parts = log.split(LOOP_LINE, 1)
+    return [float(m.group(1)) for m in PICK_TIME.finditer(parts[1])] if len(parts) == 2 else []
+
+
+class _Grab:
+    """One screenshot of a watch: when it was taken (it shows a moment between before and
+    after) and its figures; its pixels only while it is the best of its burst so far."""
+
+    def __init__(self, before, after, figures, pixels):
+        self.before, self.after, self.figures, self.pixels = before, after, figures, pixels
+
+
+def _bursts(grabs, times, now):
+    """For each burst among times whose frames are all in: (its number from 1, its best grab,
+    fresh). Its frames are the grabs taken wholly within BURST_WINDOW after it and before the
+    next burst, flashes left out; fresh when the first burst, or when the last such grab between
+    the burst before and this one showed fewer than FRESH_SHARE of its best's sparks."""
+    found = []
+    for k, own in enumerate(times):
+        end = min([own + BURST_WINDOW] + times[k + 1:k + 2])
+        if now < end:
+            break
+        window = [g for g in grabs if own < g.before and g.after <= end and not g.figures["flash"]]
+        if not window:
+            continue
+        best = max(window, key=lambda g: g.figures["spark_pixels"])
+        fresh = k == 0
+        if not fresh:
+            before = [g for g in grabs if times[k - 1] < g.before and g.after < own and not g.figures["flash"]]
+            fresh = bool(before) and before[-1].figures["spark_pixels"] < FRESH_SHARE * best.figures["spark_pixels"]
+        found.append((k + 1, best, fresh))
+    return found
+
+
+def watch(run, seconds, out=None, colour=None, first=False, log=None):
+    """Takes the reference frame, then measures screenshots for up to `seconds`. Returns (best
+    figures or None, the reference's figures, frames measured, flash frames left out).
+
+    Without a colour the best figures are those of the frame with the most spark pixels. With
+    one (the run preloaded by one_colour_env for it) each burst is measured on its own, from
+    the time bin/one_colour.so logs for it, in the sparks of the colour's hue alone: its figures
+    are those of its frame with the most of them (see _bursts), with burst (its number) and age
+    (seconds from the burst to the frame). The best are those of the first fresh burst of the
+    colour in full view (BURST_PIXELS sparks of its hue or more; the others' bursts show none),
+    else those of the fresh burst with the most. With first the watch ends with that first one.
+    smoke_pixels and smoke_median always come from the frame with the most smoke pixels.
+    Writes the reference and the best frame into out; log(figures) sees every frame."""
     time.sleep(REFERENCE_SECONDS)
     still = run.grab()
     reference = Reference(*still)
     start = measure(reference, *still)
     if out:
         write_png(out / "look_start.png", *still)
-    best, best_frame = None, None
     smokiest = {"smoke_pixels": 0, "smoke_median": 0}
-    frames = flashes = 0
+    grabs, times, chosen, fresh = [], [], None, []
+    flashes = 0
     started = time.monotonic()
-    burst = None
-    while time.monotonic() - started < seconds:
-        if after_burst is not None and burst is not None and time.monotonic() - burst > after_burst:
-            break
-        frame = run.grab()
-        figures = measure(reference, *frame)
-        frames += 1
-        if log:
-            log(time.monotonic() - started, figures)
-        if figures["flash"]:
-            flashes += 1
-            continue
-        if best is None or figures["spark_pixels"] > best["spark_pixels"]:
-            best, best_frame = figures, frame
-        if figures["smoke_pixels"] > smokiest["smoke_pixels"]:
+    while time.monotonic() - started < seconds and not (first and chosen):
+        before = time.monotonic()
+        pixels = run.grab()
+        after = time.monotonic()
+        figures = measure(reference, *pixels, colour=colour)
+        figures["at"] = round((before + after) / 2 - started, 2)
+        flashes += figures["flash"]
+        grab = _Grab(before, after, figures, pixels)
+        candidate = not colour
+        if colour:
+            times = burst_times(run.log())
+            # Sparks of two colours blend to grey where they meet: smoke is taken where none lives.
+            sparkless = not any(before - SPARK_LIFE <= t <= after for t in times)
+        if (not colour or sparkless) and not figures["flash"] and figures["smoke_pixels"] > smokiest["smoke_pixels"]:
             smokiest = {key: figures[key] for key in smokiest}
-        if figures["spark_pixels"] >= BURST_PIXELS:
-            burst = burst or time.monotonic()
-    if best:
-        best = dict(best, **smokiest)
-    if out and best_frame:
-        write_png(out / "look_best.png", *best_frame)
-    return best, start, frames, flashes
+        if colour:
+            shown = [t for t in times if t < before]
+            # A burst during the grab may or may not be in it: then it is neither burst's.
+            if shown and not any(before <= t <= after for t in times):
+                figures["burst"] = len(shown)
+                figures["age"] = round((before + after) / 2 - shown[-1], 2)
+                candidate = after <= shown[-1] + BURST_WINDOW
+        # Only the best of a burst so far (of the whole run without a colour) keeps its pixels.
+        rivals = [g for g in grabs if g.pixels is not None and g.figures.get("burst") == figures.get("burst")]
+        if not candidate or figures["flash"] or any(g.figures["spark_pixels"] >= figures["spark_pixels"] for g in rivals):
+            grab.pixels = None
+        else:
+            for g in rivals:
+                g.pixels = None
+        grabs.append(grab)
+        if log:
+            log(figures)
+        if colour:
+            fresh = [b for b in _bursts(grabs, times, after) if b[2]]
+            full = [b for b in fresh if b[1].figures["spark_pixels"] >= BURST_PIXELS]
+            chosen = (full or [None])[0]
+    if colour:
+        if not chosen and fresh:
+            chosen = max(fresh, key=lambda b: b[1].figures["spark_pixels"])
+        best = chosen[1] if chosen else None
+    else:
+        best = max((g for g in grabs if not g.figures["flash"]), key=lambda g: g.figures["spark_pixels"], default=None)
+    if out and best and best.pixels:
+        write_png(out / "look_best.png", *best.pixels)
+    return (dict(best.figures, **smokiest) if best else None), start, len(grabs), flashes
 
 
 ROW = "| {:<22} | {:>11} | {:>8} | {:>12} | {:>12} | {:>9} | {:>15} | {:>12} |"
 
 
 def table(label, f):
-    return ROW.format(label, f["star_pixels"], f["star_p99"], f["spark_pixels"], f["spark_median"],
+    return ROW.format(label[:22], f["star_pixels"], f["star_p99"], f["spark_pixels"], f["spark_median"],
                       f["spark_p99"], "{} {} {}".format(*f["spark_rgb"]), f["smoke_median"])
+
+
+def label(f):
+    """What a frame of --each is: a flash, and which burst it follows and how long after."""
+    burst = "burst {burst} +{age:.2f} s".format(**f) if "burst" in f else ""
+    return ("flash " if f["flash"] else "") + burst
 
 
 def main():
@@ -363,16 +490,16 @@ def main():
     parser.add_argument("--out", default=None, help="folder for look_start.png and look_best.png")
     parser.add_argument("--each", action="store_true", help="print every frame's figures")
     parser.add_argument("--colour", choices=COLOURS, help="every burst in this colour")
-    parser.add_argument("--after-burst", type=float, default=None,
-                        help="end this many seconds after the first burst in full view, as the e2e test does")
+    parser.add_argument("--first", action="store_true",
+                        help="with --colour, end once the first burst in full view is measured, as the e2e test does")
     options = parser.parse_args()
     out = pathlib.Path(options.out or pathlib.Path(options.build) / "look")
     out.mkdir(parents=True, exist_ok=True)
     build = pathlib.Path(options.build).resolve()
     run = Run(build, program_env=one_colour_env(build, options.colour) if options.colour else None)
     try:
-        each = (lambda at, f: print(f"{at:6.2f} s " + table("flash" if f["flash"] else "", f))) if options.each else None
-        best, first, frames, flashes = watch(run, options.seconds, out, options.after_burst, log=each)
+        each = (lambda f: print(f"{f['at']:6.2f} s " + table(label(f), f))) if options.each else None
+        best, first, frames, flashes = watch(run, options.seconds, out, options.colour, options.first, each)
         code = run.quit()
         log = run.log()
     finally:
@@ -382,7 +509,7 @@ def main():
                      "spark mean rgb", "smoke median"))
     print(table("at the start", first))
     if best:
-        print(table("most spark pixels", best))
+        print(table("burst {burst}, {age} s on".format(**best) if "burst" in best else "most spark pixels", best))
         print(f"smoke: {best['smoke_pixels']} pixels in the smokiest frame, their median {best['smoke_median']}")
     if options.colour:
         print(f"{log.count(PICKED)} launches in {options.colour}")

@@ -1,8 +1,8 @@
-"""The bursts own the sky: full screen at 1920x1080, the first burst of each of the six colours
+"""The bursts own the sky: full screen at 1920x1080, a fresh burst of each of the six colours
 outshines the stars, bright and saturated, over a soft grey smoke.
 
-Measured as tests/e2e/look_measure.py describes, one run per colour with every firecracker
-bursting in it; the pictures stay in <build>/e2e-artifacts/look-<colour>/ (look_start.png,
+Measured as tests/e2e/look_measure.py describes, one run per colour, each burst on its own;
+the pictures stay in <build>/e2e-artifacts/look-<colour>/ (look_start.png,
 look_best.png) for a person to look at."""
 
 import os
@@ -12,25 +12,26 @@ import kiva_e2e as e2e
 import look_measure as look
 
 ARTIFACTS = e2e.BUILD / "e2e-artifacts"
-# Every firework bursts within 12 s of the start (wait, fuse, ignition and flight together);
-# of three, one comes sooner, and their successors follow. The sparks are at their widest
-# within a second or two. A burst far off or out of view leaves the watch to a later one.
-WATCH_SECONDS = 24.0
-AFTER_BURST_SECONDS = 2.0
+# The first burst of the colour comes within 12 s of the start (wait, fuse, ignition and flight
+# together). When another burst hides it or follows it too soon, every second successor brings
+# one more: over 161 runs of a colour the one measured came 8.7 s on at the median, 34 s at most.
+WATCH_SECONDS = 60.0
 # The stars, with room: fewer than half the sparks, and their p99 at most 0.4 of the sparks'
 # (a half would do). The sky alone, before any burst: hardly a pixel above the lit level.
 STAR_SHARE_OF_SPARKS = 0.5
 STAR_P99_SHARE = 0.4
 STARS_AT_START = 300
-# The sparks, in the frame with the most of them. The normal the model's drawing leaves lights
-# every colour to its full strength in at least one channel: a burst just after its flash has a
-# median of 120 to 150 and a p99 above 200 in each colour. What bounds them now is the sparks'
-# fading, and the frame with the most spark pixels may also hold the faded sparks of an earlier
-# burst that came into view late, which pulls its median down to about 90 and its p99 to about
-# 140. The floors hold that frame too. Lit by the walls' last normal, (-1, 0, 0), green, blue
-# and cyan sparks keep under a p99 of 125, and the smoke outshines the sparks of every colour.
-SPARK_MEDIAN = 80
-SPARK_P99 = 130
+# A burst's sparks, in its frame with the most of them within 0.8 s of it (see look_measure),
+# 0.45 to 0.8 s on, as its flash has gone. The normal the model's drawing leaves lights every
+# colour to its full strength in at least one channel: over 78 runs, 13 of each colour, 18 of
+# them on two cores, the sparks' median was 133 to 207 (mean 175) and their p99 222 to 254
+# (mean 243, spread 6), the smoke's median at most 95. The floors keep about 15 % below the
+# worst. They fade as they spread: a second on, a median of about 140 and a p99 of about 220.
+# Lit by the walls' last normal, (-1, 0, 0), in two runs no colour's p99 reached 184, nor
+# green's, blue's or cyan's 126; the medians came to 79 to 122, and in most colours the
+# smoke's median was as high as the sparks' or higher.
+SPARK_MEDIAN = 110
+SPARK_P99 = 190
 
 
 class Look(unittest.TestCase):
@@ -44,20 +45,20 @@ class Look(unittest.TestCase):
         artifacts.mkdir(parents=True, exist_ok=True)
         run = look.Run(e2e.BUILD, program_env=look.one_colour_env(e2e.BUILD, colour))
         try:
-            best, start, frames, flashes = look.watch(run, WATCH_SECONDS, artifacts, AFTER_BURST_SECONDS)
+            best, start, frames, flashes = look.watch(run, WATCH_SECONDS, artifacts, colour, first=True)
             code = run.quit()
             log = run.log().decode(errors="replace")
         finally:
             run.close()
         figures = (f"{colour}: {frames} frames, {flashes} flash frames left out; at the start {start}; "
-                   f"most spark pixels {best}")
+                   f"the first fresh burst {best}")
         if os.environ.get("KIVA_LOOK_VERBOSE"):
             print(figures)
         self.assertEqual(code, 0, log)
         self.assertLessEqual(start["star_pixels"], STARS_AT_START, figures)
         self.assertIsNotNone(best, figures)
-        self.assertGreaterEqual(best["spark_pixels"], look.BURST_PIXELS, "no burst seen: " + figures)
-        # The three first launches at least, and their successors.
+        self.assertGreaterEqual(best["spark_pixels"], look.BURST_PIXELS, "no fresh burst seen: " + figures)
+        # The three first launches at least, and the successors of the bursts.
         self.assertGreaterEqual(log.count(look.PICKED.decode()), 3, "the colour was not steered: " + log)
         self.assertLess(best["star_pixels"], STAR_SHARE_OF_SPARKS * best["spark_pixels"], figures)
         self.assertLessEqual(best["star_p99"], STAR_P99_SHARE * best["spark_p99"], figures)
