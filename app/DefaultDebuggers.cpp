@@ -81,10 +81,12 @@ void DefaultWin32Debugger::PrintError(const char* format, ...) {
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     // Opened per line so that each line is whole on disk when we return.
-    std::FILE* file = std::fopen(kErrorFileName, "a");
-    if (file == nullptr) return;  // nowhere to report it
-    std::fprintf(file, "%s", line);
-    std::fclose(file);
+    bool written = false;
+    if (std::FILE* file = std::fopen(kErrorFileName, "a")) {
+        written = std::fprintf(file, "%s", line) >= 0;
+        written = std::fclose(file) == 0 && written;
+    }
+    Tarn::GetSystem()->KeepFailureLine(line, written);
 }
 
 RTTIClass* DefaultWin32Debugger::GetClass() const { return &defaultWin32DebuggerClass; }

@@ -19,7 +19,9 @@ public:
 };
 
 // Progress lines to the debugger output, failure lines appended to
-// "errors.txt" in the current directory. The sink in force for the whole run.
+// "errors.txt" in the current directory and handed on to the system (which
+// takes them further where a person finds them). The sink in force for the
+// whole run.
 class DefaultWin32Debugger : public Debugger {
 public:
     // One line is formatted into a buffer of this size; longer lines are cut.

@@ -42,7 +42,7 @@ void ShowNotDeclared() { ShowReport(kNotDeclaredCaption, "%s", kNotDeclaredRepor
 
 // Drives the application through its life. Returns the exit code.
 int RunStartUpFrame() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(static_cast<unsigned>(std::time(nullptr)) ^ Tarn::GetSystem()->RandomSeedSalt());
     if (!Tarn::LoadPlatform("platform.cfg")) {
         Tarn::GetDebugger()->PrintError("FAILED to load platform. Unable to continue!\n");
         Tarn::CleanUp();

@@ -51,6 +51,7 @@ bool KivaApp::Initialise() {
     lastPointerX = kNoPointerYet;
     lastPointerY = kNoPointerYet;
     flashLevel = 0.0f;
+    showKeyHelp = Tarn::GetInput()->KeysReachListeners();
 
     for (int i = 0; i < kFirstFireworks; ++i) Launch();
 

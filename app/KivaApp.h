@@ -40,6 +40,7 @@ public:
     void MixBlock(unsigned char* buffer, int32_t n);
 
     float flashLevel;
+    bool showKeyHelp = true;  // the help image, for keys that can reach us
     PointerList<Firecracker> fireworks;
     Pointer<ZR3DObject> model;
     uint32_t particleTexture;

@@ -7,8 +7,8 @@ namespace art {
 
 namespace {
 
-constexpr int FooterSize = 26;
-constexpr std::uint8_t DescriptorAlphaBits = 8;
+constexpr int kFooterSize = 26;
+constexpr std::uint8_t kDescriptorAlphaBits = 8;
 
 std::uint8_t ToByte(float value)
 {
@@ -21,7 +21,7 @@ Bytes EncodeTga(const Image& image)
 {
     const int bytesPerPixel = image.depth / 8;
     Bytes out;
-    out.reserve(18 + std::size_t(image.width) * image.height * bytesPerPixel + FooterSize);
+    out.reserve(18 + std::size_t(image.width) * image.height * bytesPerPixel + kFooterSize);
     PutU8(out, 0);  // no image id
     PutU8(out, 0);  // no colour map
     PutU8(out, 2);  // uncompressed true colour
@@ -30,7 +30,7 @@ Bytes EncodeTga(const Image& image)
     PutU16(out, std::uint16_t(image.width));
     PutU16(out, std::uint16_t(image.height));
     PutU8(out, std::uint8_t(image.depth));
-    PutU8(out, image.depth == 32 ? DescriptorAlphaBits : 0);  // bottom-left origin
+    PutU8(out, image.depth == 32 ? kDescriptorAlphaBits : 0);  // bottom-left origin
     for (int y = image.height - 1; y >= 0; --y) {
         for (int x = 0; x < image.width; ++x) {
             const Colour& c = image.At(x, y);

@@ -8,16 +8,16 @@ namespace art {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double kPi = 3.14159265358979323846;
 // Sizes from this one up go into the .ico as PNG, as Windows expects of its largest icons.
-constexpr int PngFrom = 256;
-constexpr int Supersamples = 6;  // per axis, for smooth edges at every size
+constexpr int kPngFrom = 256;
+constexpr int kSupersamples = 6;  // per axis, for smooth edges at every size
 
-const Colour SkyTop = {0.01f, 0.02f, 0.07f, 1.0f};
-const Colour SkyLow = {0.07f, 0.05f, 0.20f, 1.0f};
-const Colour Gold = {1.0f, 0.78f, 0.30f, 1.0f};
-const Colour Rose = {1.0f, 0.36f, 0.42f, 1.0f};
-const Colour White = {1.0f, 1.0f, 1.0f, 1.0f};
+const Colour kSkyTop = {0.01f, 0.02f, 0.07f, 1.0f};
+const Colour kSkyLow = {0.07f, 0.05f, 0.20f, 1.0f};
+const Colour kGold = {1.0f, 0.78f, 0.30f, 1.0f};
+const Colour kRose = {1.0f, 0.36f, 0.42f, 1.0f};
+const Colour kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
 
 std::uint8_t ToByte(float value)
 {
@@ -53,7 +53,7 @@ struct Ray {
 Colour Shade(double x, double y, int size, const std::vector<Ray>& rays,
              const std::vector<std::pair<double, double>>& stars)
 {
-    Colour c = Mix(SkyTop, SkyLow, float(y));
+    Colour c = Mix(kSkyTop, kSkyLow, float(y));
     // Strokes no thinner than a pixel, so 16 pixels still show every ray, and no bolder, so
     // the rays stay apart.
     const double pixel = 1.0 / size;
@@ -62,7 +62,7 @@ Colour Shade(double x, double y, int size, const std::vector<Ray>& rays,
     const double centreX = 0.5, centreY = 0.46;
     for (const auto& [sx, sy] : stars) {
         const double d = std::hypot(x - sx, y - sy);
-        AddLight(c, White, float(0.8 * Clamp01(1.0 - d / std::max(0.012, 0.8 * pixel))));
+        AddLight(c, kWhite, float(0.8 * Clamp01(1.0 - d / std::max(0.012, 0.8 * pixel))));
     }
     for (const Ray& ray : rays) {
         const double dirX = std::cos(ray.angle), dirY = std::sin(ray.angle);
@@ -74,12 +74,12 @@ Colour Shade(double x, double y, int size, const std::vector<Ray>& rays,
         const double trail = Clamp01(1.0 - d / width) * (0.35 + 0.65 * along);
         AddLight(c, ray.colour, float(trail));
         const double head = Clamp01(1.0 - std::hypot(x - tipX, y - tipY) / headRadius);
-        AddLight(c, White, float(head));
+        AddLight(c, kWhite, float(head));
     }
     // The flash at the burst's heart.
     const double r = std::hypot(x - centreX, y - centreY);
-    AddLight(c, Gold, float(std::exp(-r * r / (2 * 0.05 * 0.05))));
-    AddLight(c, White, float(Clamp01(1.0 - r / std::max(0.04, pixel))));
+    AddLight(c, kGold, float(std::exp(-r * r / (2 * 0.05 * 0.05))));
+    AddLight(c, kWhite, float(Clamp01(1.0 - r / std::max(0.04, pixel))));
     return c;
 }
 
@@ -91,9 +91,9 @@ Image MakeIcon(int size)
     const int rayCount = size < 32 ? 8 : 12;
     std::vector<Ray> rays;
     for (int i = 0; i < rayCount; ++i) {
-        const double angle = -Pi / 2 + 2 * Pi * i / rayCount;
+        const double angle = -kPi / 2 + 2 * kPi * i / rayCount;
         const double length = (i % 2 == 0) ? 0.36 : (size < 32 ? 0.30 : 0.27);
-        rays.push_back({angle, length, (i % 3 == 1) ? Rose : Gold});
+        rays.push_back({angle, length, (i % 3 == 1) ? kRose : kGold});
     }
     std::vector<std::pair<double, double>> stars;
     if (size >= 48) {
@@ -110,10 +110,10 @@ Image MakeIcon(int size)
     for (int py = 0; py < size; ++py)
         for (int px = 0; px < size; ++px) {
             Colour sum = {0, 0, 0, 0};
-            for (int sy = 0; sy < Supersamples; ++sy)
-                for (int sx = 0; sx < Supersamples; ++sx) {
-                    const double x = (px + (sx + 0.5) / Supersamples) / size;
-                    const double y = (py + (sy + 0.5) / Supersamples) / size;
+            for (int sy = 0; sy < kSupersamples; ++sy)
+                for (int sx = 0; sx < kSupersamples; ++sx) {
+                    const double x = (px + (sx + 0.5) / kSupersamples) / size;
+                    const double y = (py + (sy + 0.5) / kSupersamples) / size;
                     if (!InTile(x, y, margin, corner))
                         continue;
                     const Colour c = Shade(x, y, size, rays, stars);
@@ -122,7 +122,7 @@ Image MakeIcon(int size)
                     sum.b += c.b;
                     sum.a += 1;
                 }
-            const float samples = float(Supersamples * Supersamples);
+            const float samples = float(kSupersamples * kSupersamples);
             // Colour unpremultiplied, so the tile's soft edge keeps the sky's colour.
             const float coverage = sum.a;
             image.At(px, py) = coverage > 0 ? Colour{sum.r / coverage, sum.g / coverage, sum.b / coverage,
@@ -137,7 +137,7 @@ Bytes EncodeIco(const std::vector<Image>& images)
     std::vector<Bytes> encoded;
     for (const Image& image : images) {
         Bytes bytes;
-        if (image.width >= PngFrom) {
+        if (image.width >= kPngFrom) {
             std::vector<std::uint8_t> rgba;
             for (const Colour& c : image.pixels)
                 for (float v : {c.r, c.g, c.b, c.a})

@@ -9,21 +9,21 @@ namespace art {
 
 namespace {
 
-constexpr double Rate = 11025.0;
-constexpr std::size_t LaunchLength = 11985;
-constexpr std::size_t ExplodeLength = 21502;
-constexpr double Headroom = 0.92;    // peak level, of full scale
-constexpr double FadeIn = 0.003;    // seconds: short, to keep the bang sharp, but no click
-constexpr double FadeOut = 0.012;
-constexpr std::size_t InfoBody = 66;  // the LIST chunk after the data
-constexpr double Pi = std::numbers::pi;
+constexpr double kRate = 11025.0;
+constexpr std::size_t kLaunchLength = 11985;
+constexpr std::size_t kExplodeLength = 21502;
+constexpr double kHeadroom = 0.92;    // peak level, of full scale
+constexpr double kFadeIn = 0.003;    // seconds: short, to keep the bang sharp, but no click
+constexpr double kFadeOut = 0.012;
+constexpr std::size_t kInfoBody = 66;  // the LIST chunk after the data
+constexpr double kPi = std::numbers::pi;
 
 // Chamberlin state-variable filter; band-pass output.
 struct BandPass {
     double low = 0, band = 0;
     double Step(double input, double centre, double damping)
     {
-        const double f = 2.0 * std::sin(Pi * std::min(centre, Rate / 6.0) / Rate);
+        const double f = 2.0 * std::sin(kPi * std::min(centre, kRate / 6.0) / kRate);
         const double high = input - low - damping * band;
         band += f * high;
         low += f * band;
@@ -35,7 +35,7 @@ struct OnePole {
     double state = 0;
     double LowPass(double input, double cutoff)
     {
-        const double k = 1.0 - std::exp(-2.0 * Pi * cutoff / Rate);
+        const double k = 1.0 - std::exp(-2.0 * kPi * cutoff / kRate);
         state += k * (input - state);
         return state;
     }
@@ -49,11 +49,11 @@ Bytes Quantise(std::vector<double> wave)
     double peak = 1e-9;
     for (double v : wave)
         peak = std::max(peak, std::abs(v));
-    const double fadeIn = FadeIn * Rate, fadeOut = FadeOut * Rate;
+    const double fadeIn = kFadeIn * kRate, fadeOut = kFadeOut * kRate;
     Bytes samples(wave.size());
     for (std::size_t i = 0; i < wave.size(); ++i) {
         const double edge = Smooth(i / fadeIn) * Smooth((wave.size() - 1 - i) / fadeOut);
-        const double v = wave[i] / peak * Headroom * edge;
+        const double v = wave[i] / peak * kHeadroom * edge;
         samples[i] = std::uint8_t(std::clamp(std::lround(128.0 + 127.0 * v), 1L, 255L));
     }
     return samples;
@@ -78,8 +78,8 @@ Bytes EncodeWav(const Bytes& samples, std::string_view comment)
     PutU32(out, 16);
     PutU16(out, 1);  // PCM
     PutU16(out, 1);
-    PutU32(out, std::uint32_t(Rate));
-    PutU32(out, std::uint32_t(Rate));
+    PutU32(out, std::uint32_t(kRate));
+    PutU32(out, std::uint32_t(kRate));
     PutU16(out, 1);
     PutU16(out, 8);
     PutText(out, "data");
@@ -87,13 +87,13 @@ Bytes EncodeWav(const Bytes& samples, std::string_view comment)
     out.insert(out.end(), samples.begin(), samples.end());
     if (samples.size() % 2)
         PutU8(out, 0);  // pad byte
-    // A LIST of exactly InfoBody bytes: "INFO", the program, the comment.
+    // A LIST of exactly kInfoBody bytes: "INFO", the program, the comment.
     PutText(out, "LIST");
-    PutU32(out, InfoBody);
+    PutU32(out, kInfoBody);
     PutText(out, "INFO");
-    constexpr std::size_t Software = 20;
-    PutInfoText(out, "ISFT", "Kiva art generator", Software);
-    PutInfoText(out, "ICMT", comment, InfoBody - 4 - 8 - Software - 8);
+    constexpr std::size_t kSoftware = 20;
+    PutInfoText(out, "ISFT", "Kiva art generator", kSoftware);
+    PutInfoText(out, "ICMT", comment, kInfoBody - 4 - 8 - kSoftware - 8);
     SetU32(out, 4, std::uint32_t(out.size() - 8));
     return out;
 }
@@ -105,19 +105,19 @@ Bytes EncodeWav(const Bytes& samples, std::string_view comment)
 Bytes MakeLaunchSound()
 {
     Random random(0x1A0C4ull);
-    std::vector<double> wave(LaunchLength);
+    std::vector<double> wave(kLaunchLength);
     BandPass sweep, sweepAgain, upper;
     OnePole rumble;
-    const double duration = LaunchLength / Rate;
-    for (std::size_t i = 0; i < LaunchLength; ++i) {
-        const double t = i / Rate, x = t / duration;
+    const double duration = kLaunchLength / kRate;
+    for (std::size_t i = 0; i < kLaunchLength; ++i) {
+        const double t = i / kRate, x = t / duration;
         const double noise = random.Fraction() * 2.0 - 1.0;
         const double centre = 320.0 * std::pow(3400.0 / 320.0, std::pow(x, 0.8));
         // Two passes steepen the band's skirts, so the rise is heard as a rise.
         const double band = sweepAgain.Step(sweep.Step(noise, centre, 0.3), centre, 0.3) * 0.35;
         const double hiss = band + 0.12 * upper.Step(noise, centre * 2.2, 0.7);
         const double low = rumble.LowPass(noise, 180.0) * 3.0 * (1.0 - x);
-        const double swell = Smooth(t / 0.18) * std::pow(1.0 - x, 1.4) * (0.75 + 0.25 * std::sin(Pi * x));
+        const double swell = Smooth(t / 0.18) * std::pow(1.0 - x, 1.4) * (0.75 + 0.25 * std::sin(kPi * x));
         wave[i] = (hiss + low) * swell;
     }
     return EncodeWav(Quantise(std::move(wave)), "launch: a rising whoosh");
@@ -128,30 +128,30 @@ Bytes MakeLaunchSound()
 Bytes MakeExplodeSound()
 {
     Random random(0xB0Bull);
-    std::vector<double> wave(ExplodeLength, 0.0);
+    std::vector<double> wave(kExplodeLength, 0.0);
     OnePole burstFilter, tailFilter;
     double phase = 0;
-    for (std::size_t i = 0; i < ExplodeLength; ++i) {
-        const double t = i / Rate;
+    for (std::size_t i = 0; i < kExplodeLength; ++i) {
+        const double t = i / kRate;
         const double noise = random.Fraction() * 2.0 - 1.0;
         const double attack = Smooth(t / 0.002);
         const double burst = burstFilter.LowPass(noise, 300.0 + 4200.0 * std::exp(-t / 0.05)) * 2.2 *
                              std::exp(-t / 0.07);
-        phase += 2.0 * Pi * (42.0 + 60.0 * std::exp(-t / 0.04)) / Rate;
+        phase += 2.0 * kPi * (42.0 + 60.0 * std::exp(-t / 0.04)) / kRate;
         const double thump = std::sin(phase) * 0.9 * std::exp(-t / 0.13);
         const double tail = tailFilter.LowPass(noise, 1400.0) * 0.55 * std::exp(-t / 0.45);
         wave[i] = attack * (burst + thump) + tail * Smooth(t / 0.03);
     }
     // Crackle: short decaying pops, sparser and softer as time goes on.
     double t = 0.09;
-    while (t < ExplodeLength / Rate - 0.08) {
+    while (t < kExplodeLength / kRate - 0.08) {
         const double level = 1.2 * std::exp(-(t - 0.09) / 0.8) * random.Range(0.35, 1.0);
         const double length = random.Range(0.002, 0.009);
         const double tone = random.Range(900.0, 3200.0);
-        const std::size_t start = std::size_t(t * Rate);
+        const std::size_t start = std::size_t(t * kRate);
         BandPass pop;
-        for (std::size_t j = 0; j < std::size_t(length * Rate * 3) && start + j < ExplodeLength; ++j) {
-            const double local = j / Rate;
+        for (std::size_t j = 0; j < std::size_t(length * kRate * 3) && start + j < kExplodeLength; ++j) {
+            const double local = j / kRate;
             const double noise = random.Fraction() * 2.0 - 1.0;
             wave[start + j] += pop.Step(noise, tone, 0.5) * 2.5 * level * std::exp(-local / length);
         }

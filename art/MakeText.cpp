@@ -10,10 +10,10 @@ namespace art {
 
 namespace {
 
-constexpr int HelpWidth = 150, HelpHeight = 40;
-constexpr int BannerWidth = 800, BannerHeight = 60;
-const std::u32string HelpLines[2] = {U"Keypad + : add a rocket", U"Keypad \u2212 : remove a rocket"};
-const std::u32string Greeting = U"Season\u2019s greetings from Kiva";
+constexpr int kHelpWidth = 150, kHelpHeight = 40;
+constexpr int kBannerWidth = 800, kBannerHeight = 60;
+const std::u32string kHelpLines[2] = {U"Keypad + : add a rocket", U"Keypad \u2212 : remove a rocket"};
+const std::u32string kGreeting = U"Season\u2019s greetings from Kiva";
 
 // Text coverage over a picture, 0..1 per pixel.
 struct Coverage {
@@ -154,15 +154,15 @@ Image MakeHelp(const std::string& fontPath)
     Font font(fontPath);
     if (!font.Usable())
         return Image(0, 0, 32);
-    constexpr double Embolden = 0.6;
+    constexpr double kEmbolden = 0.6;
     // The largest size at which the longer line fits with a little margin.
     int size = 16;
-    while (size > 8 && std::max(font.Measure(HelpLines[0], size, Embolden), font.Measure(HelpLines[1], size, Embolden)) >
-                           HelpWidth - 6)
+    while (size > 8 && std::max(font.Measure(kHelpLines[0], size, kEmbolden), font.Measure(kHelpLines[1], size, kEmbolden)) >
+                           kHelpWidth - 6)
         --size;
-    Coverage text(HelpWidth, HelpHeight);
-    font.Draw(text, HelpLines[0], size, Embolden, HelpWidth / 2.0, 16);
-    font.Draw(text, HelpLines[1], size, Embolden, HelpWidth / 2.0, 35);
+    Coverage text(kHelpWidth, kHelpHeight);
+    font.Draw(text, kHelpLines[0], size, kEmbolden, kHelpWidth / 2.0, 16);
+    font.Draw(text, kHelpLines[1], size, kEmbolden, kHelpWidth / 2.0, 35);
     return Compose(text, {1, 1, 1}, 0.55f, 1, 1.0);
 }
 
@@ -171,10 +171,10 @@ Image MakeBanner(const std::string& fontPath)
     Font font(fontPath);
     if (!font.Usable())
         return Image(0, 0, 32);
-    constexpr int Size = 42;
-    constexpr double Embolden = 1.0;
-    Coverage text(BannerWidth, BannerHeight);
-    font.Draw(text, Greeting, Size, Embolden, BannerWidth / 2.0, 44);
+    constexpr int kSize = 42;
+    constexpr double kEmbolden = 1.0;
+    Coverage text(kBannerWidth, kBannerHeight);
+    font.Draw(text, kGreeting, kSize, kEmbolden, kBannerWidth / 2.0, 44);
     return Compose(text, {0.92f, 0.10f, 0.08f}, 0.5f, 2, 2.0);
 }
 

@@ -5,9 +5,9 @@ namespace art {
 
 namespace {
 
-constexpr std::size_t EntrySize = 80;
-constexpr std::size_t NameField = 72;
-constexpr std::uint8_t Filler = 0xCD;
+constexpr std::size_t kEntrySize = 80;
+constexpr std::size_t kNameField = 72;
+constexpr std::uint8_t kFiller = 0xCD;
 
 // Names the members went by earlier: the directory was written over them, so
 // their tails still stand after each terminator, as in a real archive.
@@ -34,9 +34,9 @@ Bytes PackArchive(const std::vector<Member>& members)
     Bytes out;
     PutText(out, "ZRMF");
     PutU32(out, std::uint32_t(members.size()));
-    std::uint32_t first = std::uint32_t(8 + EntrySize * members.size());
+    std::uint32_t first = std::uint32_t(8 + kEntrySize * members.size());
     for (const Member& member : members) {
-        Bytes name(NameField, Filler);
+        Bytes name(kNameField, kFiller);
         const auto earlier = EarlierNames.find(member.name);
         if (earlier != EarlierNames.end())
             std::copy(earlier->second.begin(), earlier->second.end(), name.begin());

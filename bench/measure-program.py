@@ -105,8 +105,8 @@ class Run:
         sent = time.monotonic()
         self.process.send_signal(signal.SIGTERM)
         code = self.process.wait(30)
-        if code != 0:
-            raise RuntimeError(f"SIGTERM ended the program with {code}")
+        if code != -signal.SIGTERM:
+            raise RuntimeError(f"SIGTERM ended the program with {code}, not by the signal after its orderly end")
         return time.monotonic() - sent
 
     def frames(self):

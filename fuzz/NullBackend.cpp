@@ -3,14 +3,15 @@
 #include "Backend.h"
 
 namespace TarnBackend {
-Window* DefaultWindow() { return nullptr; }
-Input* DefaultInput() { return nullptr; }
+WindowBase* DefaultWindow() { return nullptr; }
+InputBase* DefaultInput() { return nullptr; }
 System* DefaultSystem() { return nullptr; }
 WaveOutDriver* DefaultWaveOut() { return nullptr; }
 const char* ModuleSuffix() { return ".so"; }
-void* LoadModule(const char*) { return nullptr; }
+bool ModuleExists(const char*) { return false; }
+void* OpenModule(const char*, std::string&) { return nullptr; }
 void UnloadModule(void*) {}
 bool FindModuleResource(void*, const char*, const char*, const void**, size_t*) { return false; }
-bool RunMessageLoop(TarnApplication*) { return false; }
-void CleanUp() {}
+std::unique_ptr<LoopClock> StartLoopClock() { return nullptr; }
+void ReleaseDevices() {}
 }  // namespace TarnBackend

@@ -90,10 +90,14 @@ void GLAPIENTRY glNormalPointer(GLenum, GLsizei stride, const void* pointer) {
     normalStride = stride;
     normalPointer = pointer;
 }
+void GLAPIENTRY glNormal3f(GLfloat, GLfloat, GLfloat) {}
 void GLAPIENTRY glDrawArrays(GLenum, GLint first, GLsizei count) {
     if (first < 0 || count <= 0 || !vertexArrayOn) return;
     TouchFloatArray(vertexPointer, vertexSize, vertexStride, first, count);
     if (normalArrayOn) TouchFloatArray(normalPointer, 3, normalStride, first, count);
 }
+
+// The frame dump's read-back comes with the framework's window code; no window runs here.
+void GLAPIENTRY glReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) {}
 
 }  // extern "C"

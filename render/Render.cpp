@@ -82,6 +82,8 @@ void DrawOverlay(const KivaApp& app) {
         glEnd();
     }
 
+    // It names keys: none to name where they cannot reach us.
+    if (!app.showKeyHelp) return;
     // Drawn every frame; modulation by cyan strips the image's red.
     glEnable(GL_TEXTURE_2D);
     glColor4f(0.0f, 1.0f, 1.0f, 1.0f);

@@ -1,24 +1,59 @@
 #pragma once
 #include <cstddef>
+#include <memory>
+#include <string>
+#include "InputBase.h"
+#include "WindowBase.h"
 #include "tarn/Tarn.h"
 
-// What each platform backend (framework/linux, framework/win32) supplies to the
-// portable part of the framework.
+// The backend operations the portable part of the framework calls: those each platform
+// backend (framework/linux, framework/win32) supplies, and those framework/common builds
+// on them once for every platform.
 namespace TarnBackend {
-Window* DefaultWindow();
-Input* DefaultInput();
+
+// Supplied by each backend.
+
+// The window the message loop drives and clean-up destroys, and its input; nullptr when the
+// platform has none.
+WindowBase* DefaultWindow();
+InputBase* DefaultInput();
 System* DefaultSystem();
 WaveOutDriver* DefaultWaveOut();
 // Plug-in modules: the platform's file suffix (".so", ".dll") and loading.
 const char* ModuleSuffix();
-void* LoadModule(const char* path);
+bool ModuleExists(const char* path);
+// The module at path loaded; nullptr with the platform's reason when it cannot be.
+void* OpenModule(const char* path, std::string& reason);
 void UnloadModule(void* module);
 // Resources of a module other than those registered with Tarn::AddResource
 // (Windows: FindResourceA and friends). False when there is none.
 bool FindModuleResource(void* module, const char* name, const char* type, const void** data, size_t* size);
+
+// What the message loop runs on while it runs: the platform's steady clock, its sleep and its
+// requests to end from outside the window.
+class LoopClock {
+public:
+    virtual ~LoopClock() = default;
+    // Seconds since some fixed moment.
+    virtual double Now() = 0;
+    // Sleeps about that long (nothing when it is not positive), less when the loop must end.
+    virtual void Sleep(double seconds) = 0;
+    // Something other than the window asks the program to end (a quit signal).
+    virtual bool QuitRequested() { return false; }
+};
+std::unique_ptr<LoopClock> StartLoopClock();
+// Clean-up's last step, once the window and the input are released: the wave-out devices,
+// then the platform's subsystems.
+void ReleaseDevices();
+
+// Built in framework/common on the above.
+
+// A missing module is nullptr and nothing more; one that fails to load is reported too.
+void* LoadModule(const char* path);
 // The message loop: returns when the window has closed (false when there is no
 // window). Once per frame it sets frameTime, calls Update and renders.
 bool RunMessageLoop(TarnApplication* application);
-// Releases the backend's window, devices and threads.
+// Releases the backend's window, input, devices and threads.
 void CleanUp();
+
 }  // namespace TarnBackend

@@ -1,8 +1,8 @@
 #pragma once
 #include "tarn/Tarn.h"
 
-// The frame timing both message loops share. Times are seconds on the
-// platform's steady clock; the loop supplies them and does the sleeping.
+// The message loop's frame timing. Times are seconds on the platform's steady
+// clock; the loop supplies them and does the sleeping.
 class FrameLimiter {
 public:
     explicit FrameLimiter(double now);
@@ -13,7 +13,10 @@ public:
     // What is left of the frame at `now`, to be slept out so that the loop
     // never spins a core, with or without vsync; 0 or less when none.
     double SecondsLeft(double now) const;
-    // The loop has ended.
+    // The loop waited, drawing nothing: the next frame's step is one frame's, as at the start,
+    // not the time it waited.
+    void Resume() { firstFrame = true; }
+    // At the loop's end: the frame count and the loop's length, for the frame trace.
     void Finish(double now);
 
 private:

@@ -16,6 +16,8 @@ public:
     void ButtonEvent(bool first, bool down);
     // The window lost the focus: nothing stays held.
     void ReleaseKeys();
+    // Drops listeners and all key, button and pointer state.
+    virtual void Reset() = 0;
 
 protected:
     static constexpr int kVirtualKeys = 256;

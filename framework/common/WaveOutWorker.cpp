@@ -91,12 +91,16 @@ bool WaveOutWorker::Close() {
     return r.changed.wait_for(registryGuard, kWorkerExitWait, [&] { return !IsRegistered(r, this); });
 }
 
-std::vector<std::shared_ptr<WaveOutWorker>> WaveOutWorker::WaitForOwners() {
-    Registry& r = GetRegistry();
-    // An owner that is closing its stream closes the device itself within a few blocks' time.
-    std::unique_lock<std::mutex> registryGuard(r.lock);
-    r.changed.wait_for(registryGuard, kOwnerCloseWait, [&] { return r.devices.empty(); });
-    return r.devices;
+void WaveOutWorker::CloseRemaining() {
+    std::vector<std::shared_ptr<WaveOutWorker>> remaining;
+    {
+        Registry& r = GetRegistry();
+        // An owner that is closing its stream closes the device itself within a few blocks' time.
+        std::unique_lock<std::mutex> registryGuard(r.lock);
+        r.changed.wait_for(registryGuard, kOwnerCloseWait, [&] { return r.devices.empty(); });
+        remaining = r.devices;
+    }
+    for (const std::shared_ptr<WaveOutWorker>& device : remaining) device->Close();
 }
 
 bool WaveOutWorker::IfNoneRunning(const std::function<void()>& action) {

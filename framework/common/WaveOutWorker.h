@@ -41,8 +41,8 @@ public:
     bool Close();
 
     // Clean-up: gives owners that are closing their streams a bounded time to
-    // close their devices, then returns the devices still open.
-    static std::vector<std::shared_ptr<WaveOutWorker>> WaitForOwners();
+    // close their devices, then closes those still open.
+    static void CloseRemaining();
     // Runs `action` (under the registry's lock) only when no worker runs any
     // more; false when one does.
     static bool IfNoneRunning(const std::function<void()>& action);
@@ -68,4 +68,18 @@ private:
 
     WaveOutDevice* asDevice = nullptr;  // this device as its owner knows it
     std::thread::id worker;
+};
+
+// What every platform's driver has in common: one instance, never destroyed (an abandoned
+// device's late callback may still call it), whose Close is the device's own. Device is the
+// platform's WaveOutDevice, derived from WaveOutWorker.
+template <class Driver, class Device>
+class WaveOutDriverBase : public WaveOutDriver {
+public:
+    static WaveOutDriver* Get() {
+        static Driver* driver = new Driver;
+        return driver;
+    }
+    // From the worker (inside the owner's callback) or from any other thread.
+    bool Close(WaveOutDevice* device) override { return device != nullptr && static_cast<Device*>(device)->Close(); }
 };

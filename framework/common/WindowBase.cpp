@@ -3,6 +3,8 @@
 namespace {
 // The limiter's rate when the platform settings give none.
 constexpr int kDefaultFrameRate = 60;
+// Swap interval 1 is vsync; drivers without it get the frame limiter alone.
+constexpr int kVsyncInterval = 1;
 }  // namespace
 
 void WindowBase::AddListener(Pointer<WindowListener> listener) {
@@ -20,6 +22,27 @@ int WindowBase::FrameRateLimit() const {
     // With working vsync the swap paces the loop and the limiter must not undercut the display.
     if (vsyncActive && refreshRate > limit) limit = refreshRate;
     return limit > 0 ? limit : kDefaultFrameRate;
+}
+
+void WindowBase::RenderFrame() {
+    int width = 0, height = 0;
+    if (!DrawableSize(width, height)) return;
+    RenderListeners(width, height);
+    PresentFrame();
+}
+
+void WindowBase::Destroy() {
+    if (IsOpen()) {
+        ReleaseInput();
+        if (ContextForRelease()) ReleaseListenersGL();
+        DestroyContextAndWindow();
+    }
+    ForgetWindow();
+}
+
+void WindowBase::ApplyVsync(const SwapInterval& setSwapInterval) {
+    vsyncActive = Tarn::GetPlatform().vsync && setSwapInterval(kVsyncInterval);
+    if (!vsyncActive) setSwapInterval(0);
 }
 
 void WindowBase::ContextReady(int width, int height) {

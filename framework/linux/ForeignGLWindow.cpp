@@ -82,6 +82,7 @@ struct ForeignGLWindow::State {
     ::Window window = 0;
     GLXContext context = nullptr;
     bool doubleBuffered = true;
+    bool mapped = true;
     int width = 0;
     int height = 0;
     bool lost = false;
@@ -133,6 +134,7 @@ bool ForeignGLWindow::Open(unsigned long id, std::string& reason) {
     if (attributes.c_class == InputOnly) return fail(name + " is input-only");
     x.width = attributes.width;
     x.height = attributes.height;
+    x.mapped = attributes.map_state != IsUnmapped;
 
     XVisualInfo wanted = {};
     wanted.visualid = XVisualIDFromVisual(attributes.visual);
@@ -197,6 +199,10 @@ void ForeignGLWindow::Poll() {
         if (event.type == ConfigureNotify && event.xconfigure.window == x.window) {
             x.width = event.xconfigure.width;
             x.height = event.xconfigure.height;
+        } else if (event.type == MapNotify && event.xmap.window == x.window) {
+            x.mapped = true;
+        } else if (event.type == UnmapNotify && event.xunmap.window == x.window) {
+            x.mapped = false;
         } else if (event.type == DestroyNotify && event.xdestroywindow.window == x.window && !x.lost) {
             x.lost = true;
             x.lostReason = "window " + Hex(x.window) + " was destroyed";
@@ -210,6 +216,8 @@ void ForeignGLWindow::Poll() {
 
 int ForeignGLWindow::Width() const { return state ? state->width : 0; }
 int ForeignGLWindow::Height() const { return state ? state->height : 0; }
+bool ForeignGLWindow::Mapped() const { return state && state->mapped; }
+int ForeignGLWindow::Descriptor() const { return state ? XConnectionNumber(state->display) : -1; }
 bool ForeignGLWindow::Lost() const { return state && state->lost; }
 std::string ForeignGLWindow::LostReason() const { return state ? state->lostReason : std::string(); }
 

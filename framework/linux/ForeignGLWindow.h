@@ -22,8 +22,12 @@ public:
     // Swap interval 1 (on) or 0; false when the driver offers no way to set it.
     bool SetVsync(bool on);
 
-    // Takes what the server sent: size changes, the window's end, errors.
+    // Takes what the server sent: size changes, mapping, the window's end, errors.
     void Poll();
+    // Is the window mapped (a hidden preview pane's is not)?
+    bool Mapped() const;
+    // The connection's descriptor, readable when the server has sent something.
+    int Descriptor() const;
     int Width() const;
     int Height() const;
     bool Lost() const;

@@ -16,12 +16,20 @@ public:
 
     bool IsOpen() const override { return surface.IsOpen(); }
     void PumpEvents() override;
-    void RenderFrame() override;
+    bool Drawable() const override { return surface.Mapped(); }
+    void WaitForEvents() override { WaitForInputUnlessQuitSignalled(surface.Descriptor()); }
     void Hide() override {}
-    void Destroy() override;
 
 protected:
     bool MakeContextCurrent() override { return surface.MakeCurrent(); }
+    bool DrawableSize(int& width, int& height) override;
+    void PresentFrame() override { surface.SwapBuffers(); }
+    // Still current from the last frame even when the window has gone.
+    bool ContextForRelease() override {
+        surface.MakeCurrent();
+        return true;
+    }
+    void DestroyContextAndWindow() override { surface.Close(); }
 
 private:
     ForeignGLWindow surface;
@@ -39,15 +47,14 @@ bool HackWindow::Create(const String&) {
     const HackMode& mode = TheHackMode();
     for (const std::string& argument : mode.unknown) log->Print("Ignoring unknown option \"%s\".\n", argument.c_str());
     std::string reason = mode.fault;
+    // Before the connection opens: a display lost during the set-up ends with our own line too.
+    WatchForDisplayLoss();
     if (!reason.empty() || !surface.Open(mode.window, reason)) {
         log->Print("No window to draw into: %s\n", reason.c_str());
         return false;
     }
-    WatchForDisplayLoss();
     // The display's rate is not known here, so max_fps stays the limiter's rate.
-    const bool vsync = Tarn::GetPlatform().vsync;
-    vsyncActive = vsync && surface.SetVsync(true);
-    if (!vsyncActive) surface.SetVsync(false);
+    ApplyVsync([this](int interval) { return surface.SetVsync(interval != 0); });
     refreshRate = 0;
     closeRequested = false;
     log->Print("Drawing into window 0x%lx (%dx%d).\n", surface.Id(), surface.Width(), surface.Height());
@@ -65,20 +72,11 @@ void HackWindow::PumpEvents() {
     }
 }
 
-void HackWindow::RenderFrame() {
-    if (!surface.IsOpen() || surface.Lost()) return;
-    RenderListeners(surface.Width(), surface.Height());
-    surface.SwapBuffers();
-}
-
-void HackWindow::Destroy() {
-    if (surface.IsOpen()) {
-        // Still current from the last frame even when the window has gone.
-        surface.MakeCurrent();
-        ReleaseListenersGL();
-        surface.Close();
-    }
-    ForgetWindow();
+bool HackWindow::DrawableSize(int& width, int& height) {
+    if (!surface.IsOpen() || surface.Lost()) return false;
+    width = surface.Width();
+    height = surface.Height();
+    return true;
 }
 
 }  // namespace

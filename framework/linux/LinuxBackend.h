@@ -10,17 +10,7 @@ union SDL_Event;
 
 // What the Linux message loop drives: the program's own SDL window, or in hack mode the
 // screen saver's window.
-class LinuxWindow : public WindowBase {
-public:
-    virtual bool IsOpen() const = 0;
-    // Takes the window system's events: input for the listeners, close requests, size changes.
-    virtual void PumpEvents() = 0;
-    // Resize when the client size changed, Render, then the buffer swap.
-    virtual void RenderFrame() = 0;
-    virtual void Hide() = 0;
-    // ReleaseGL, then the context (and a window of our own) go. Listeners stay.
-    virtual void Destroy() = 0;
-};
+using LinuxWindow = WindowBase;
 
 class SdlWindow : public LinuxWindow {
 public:
@@ -31,12 +21,14 @@ public:
     bool IsOpen() const override { return window != nullptr; }
     void PumpEvents() override;
     void HandleEvent(const SDL_Event& event);
-    void RenderFrame() override;
     void Hide() override;
-    void Destroy() override;
 
 protected:
     bool MakeContextCurrent() override;
+    bool DrawableSize(int& width, int& height) override;
+    void PresentFrame() override;
+    void ReleaseInput() override;
+    void DestroyContextAndWindow() override;
 
 private:
     SDL_Window* window = nullptr;
@@ -46,11 +38,12 @@ private:
 class LinuxInput : public InputBase {
 public:
     void HandleEvent(const SDL_Event& event);
+    // Not in hack mode: the saver holds the keyboard.
+    bool KeysReachListeners() override;
     // Relative pointer motion for the shown window, so turning never stops at the screen's edge.
     void Capture();
     void Uncapture();
-    // Drops listeners and all key, button and pointer state.
-    void Reset();
+    void Reset() override;
 
 private:
     static constexpr int kScancodes = 512;  // SDL_NUM_SCANCODES

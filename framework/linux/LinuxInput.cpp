@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include "HackMode.h"
 #include "LinuxBackend.h"
 
 LinuxInput& TheLinuxInput() {
@@ -118,3 +119,5 @@ void LinuxInput::Reset() {
     for (int i = 0; i < kScancodes; ++i) scancodeDown[i] = false;
     ForgetAll();
 }
+
+bool LinuxInput::KeysReachListeners() { return !TheHackMode().active; }

@@ -1,32 +1,18 @@
 #include <chrono>
 #include "../common/Backend.h"
-#include "../common/FrameLimiter.h"
 #include "QuitSignals.h"
-#include "LinuxBackend.h"
-#include "tarn/Tarn.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+class LinuxClock : public TarnBackend::LoopClock {
+public:
+    double Now() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    void Sleep(double seconds) override { SleepUnlessQuitSignalled(seconds); }
+    bool QuitRequested() override { return QuitSignalled(); }
+};
 
 }  // namespace
 
-bool TarnBackend::RunMessageLoop(TarnApplication* application) {
-    LinuxWindow& window = TheLinuxWindow();
-    if (!window.IsOpen()) return false;
-    FrameLimiter limiter(Now());
-    while (true) {
-        window.PumpEvents();
-        // A quit signal ends the loop as a closed window does, so everything after it runs.
-        if (QuitSignalled() || window.CloseRequested() || !window.IsOpen()) break;
-
-        limiter.BeginFrame(application, Now(), window.FrameRateLimit());
-        window.RenderFrame();
-        limiter.FrameShown();
-
-        SleepUnlessQuitSignalled(limiter.SecondsLeft(Now()));
-    }
-    limiter.Finish(Now());
-    window.Hide();
-    return true;
-}
+std::unique_ptr<TarnBackend::LoopClock> TarnBackend::StartLoopClock() { return std::make_unique<LinuxClock>(); }

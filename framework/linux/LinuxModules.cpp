@@ -4,13 +4,13 @@
 
 const char* TarnBackend::ModuleSuffix() { return ".so"; }
 
-void* TarnBackend::LoadModule(const char* path) {
-    // A plug-in that is not there is an ordinary case: it simply registers nothing.
-    if (access(path, F_OK) != 0) return nullptr;
+bool TarnBackend::ModuleExists(const char* path) { return access(path, F_OK) == 0; }
+
+void* TarnBackend::OpenModule(const char* path, std::string& reason) {
     void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        const char* reason = dlerror();
-        Tarn::GetDebugger()->PrintError("Unable to load module %s: %s\n", path, reason ? reason : "unknown fault");
+        const char* fault = dlerror();
+        reason = fault ? fault : "unknown fault";
     }
     return module;
 }

@@ -12,13 +12,18 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "../common/SystemBase.h"
 #include "HackMode.h"
 #include "LinuxBackend.h"
 #include "X11WindowSearch.h"
 
 namespace {
 
-class Linux : public System {
+// Spreads neighbouring process ids over the whole seed (Knuth's multiplicative hash), so that a
+// pid one higher a second later does not give the same seed.
+constexpr unsigned kSaltMultiplier = 2654435761u;
+
+class Linux : public SystemBase {
 public:
     bool GetModulePath(std::string& path) override {
         // readlink cuts without a word: only a result shorter than the buffer is whole.
@@ -45,13 +50,10 @@ public:
         if (text) std::fputs(text, stderr);
     }
 
-    void ShowErrorBox(const char* text, const char* caption) override {
-        // A hack has no window of its own to put a box on, and the saver holds the input: a box
-        // would wait for a click that cannot come. The saver logs the error stream.
-        if (!TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0) return;
-        // Without a box the report must still reach someone.
-        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
-        std::fflush(stderr);
+    // A hack has no window of its own to put a box on, and the saver holds the input: a box
+    // would wait for a click that cannot come. The saver logs the error stream.
+    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        return !TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0;
     }
 
     // One instance per X display, as the window search sees only its own display. The claim is
@@ -87,6 +89,16 @@ public:
     }
 
     void* GetModuleHandle() override { return nullptr; }
+
+    // Wherever errors.txt is, the error stream has it too: a saver logs it, a shell shows it.
+    void KeepFailureLine(const char* line, bool) override {
+        if (line) std::fputs(line, stderr);
+    }
+
+    // A saver runs one hack per screen, all started in the same second.
+    unsigned RandomSeedSalt() override {
+        return TheHackMode().active ? static_cast<unsigned>(getpid()) * kSaltMultiplier : 0;
+    }
 
 private:
     // As Windows has it: the program path (quoted when it holds blanks), then the arguments.

@@ -6,17 +6,13 @@
 #include <memory>
 #include <mutex>
 #include "../common/WaveOutWorker.h"
+#include "AlsaErrors.h"
 
 namespace {
 
 // SDL's own buffer, in samples: small, so that it adds little to the
 // latency the owner's queued blocks already give (256 at 11025 Hz: 23 ms).
 const Uint16 kDeviceSamples = 256;
-
-// Header flags, as the Windows interface names them.
-const uint32_t kHeaderDone = 0x01;
-const uint32_t kHeaderPrepared = 0x02;
-const uint32_t kHeaderInQueue = 0x10;
 
 // SDL_InitSubSystem calls of opened devices still to be balanced at clean-up.
 std::mutex audioInitsLock;
@@ -75,7 +71,7 @@ void SDLCALL FillStream(void* userdata, Uint8* stream, int len) {
     if (handedBack) device->wake.notify_one();
 }
 
-class LinuxWaveOut : public WaveOutDriver {
+class LinuxWaveOut : public WaveOutDriverBase<LinuxWaveOut, WaveOutDevice> {
 public:
     bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback,
               uintptr_t instance) override {
@@ -83,6 +79,7 @@ public:
         if (format.wFormatTag != kWaveFormatPcm || format.nChannels == 0 ||
             (format.wBitsPerSample != 8 && format.wBitsPerSample != 16))
             return false;
+        SilenceAlsaLibraryErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
 
         auto device = std::make_shared<WaveOutDevice>();
@@ -138,21 +135,14 @@ public:
         header->dwFlags &= ~kHeaderPrepared;
         return true;
     }
-
-    bool Close(WaveOutDevice* device) override { return device != nullptr && device->Close(); }
 };
 
 }  // namespace
 
-WaveOutDriver* LinuxWaveOutDriver() {
-    // Never destroyed: an abandoned device's late callback may still call it.
-    static LinuxWaveOut* driver = new LinuxWaveOut;
-    return driver;
-}
+WaveOutDriver* LinuxWaveOutDriver() { return LinuxWaveOut::Get(); }
 
 bool LinuxWaveOutCleanUp() {
-    for (const std::shared_ptr<WaveOutWorker>& device : WaveOutWorker::WaitForOwners())
-        LinuxWaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
+    WaveOutWorker::CloseRemaining();
     // A worker still closing its device is inside SDL's audio: leave SDL's audio
     // alone, to the process's exit.
     return WaveOutWorker::IfNoneRunning([] {

@@ -5,8 +5,6 @@
 #include "X11DisplayLoss.h"
 
 namespace {
-// Swap interval 1 is vsync; drivers without it get the frame limiter alone.
-constexpr int kVsyncInterval = 1;
 constexpr int kDepthBits = 24;
 constexpr int kColourBits = 8;
 // A desktop program: no console frame buffer or off-screen driver stands in for a missing
@@ -30,6 +28,9 @@ bool SdlWindow::Create(const String& title) {
     if (window) return true;
     Debugger* log = Tarn::GetDebugger();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, kVideoDrivers);
+    // Before SDL opens the display, so that a loss during the set-up ends with our own line too
+    // (Xlib's handler is the process's; it does nothing when SDL takes Wayland instead).
+    WatchForDisplayLoss();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log->Print("SDL video could not start: %s\n", SDL_GetError());
         return false;
@@ -67,8 +68,6 @@ bool SdlWindow::Create(const String& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
-        WatchForDisplayLoss();
     context = SDL_GL_CreateContext(window);
     if (!context || SDL_GL_MakeCurrent(window, context) != 0 || !glGetString(GL_VERSION)) {
         log->Print("OpenGL context could not be made: %s\n", SDL_GetError());
@@ -79,8 +78,7 @@ bool SdlWindow::Create(const String& title) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    vsyncActive = platform.vsync && SDL_GL_SetSwapInterval(kVsyncInterval) == 0;
-    if (!vsyncActive) SDL_GL_SetSwapInterval(0);
+    ApplyVsync([](int interval) { return SDL_GL_SetSwapInterval(interval) == 0; });
     closeRequested = false;
 
     int w = 0, h = 0;
@@ -129,27 +127,23 @@ void SdlWindow::HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested = true;
 }
 
-void SdlWindow::RenderFrame() {
-    if (!window || !context) return;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    RenderListeners(w, h);
-    SDL_GL_SwapWindow(window);
+bool SdlWindow::DrawableSize(int& width, int& height) {
+    if (!window || !context) return false;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    return true;
 }
 
-void SdlWindow::Destroy() {
-    if (window) {
-        TheLinuxInput().Uncapture();
-        if (context) {
-            SDL_GL_MakeCurrent(window, context);
-            ReleaseListenersGL();
-            SDL_GL_MakeCurrent(window, nullptr);
-            SDL_GL_DeleteContext(context);
-        }
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+void SdlWindow::PresentFrame() { SDL_GL_SwapWindow(window); }
+
+void SdlWindow::ReleaseInput() { TheLinuxInput().Uncapture(); }
+
+void SdlWindow::DestroyContextAndWindow() {
+    if (context) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
     }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     window = nullptr;
     context = nullptr;
-    ForgetWindow();
 }

@@ -2,11 +2,25 @@
 
 // SIGTERM (how a screen saver ends its hack), SIGINT and SIGHUP end the program the orderly
 // way: the handler only notes the signal and wakes the message loop, which then ends as if the
-// window had closed.
+// window had closed. The first one also hands all three back to their default action, so that a
+// second one of any of them ends a clean-up that is stuck.
 void InstallQuitSignals();
 
-// Has one of them come?
+// True from the first of them on, for the rest of the run.
 bool QuitSignalled();
 
 // Sleeps for seconds, or less when a quit signal comes meanwhile.
 void SleepUnlessQuitSignalled(double seconds);
+
+// Waits until descriptor fd has something to read or a quit signal comes.
+void WaitForInputUnlessQuitSignalled(int fd);
+
+// After the orderly end: when a quit signal ended the program, dies of it with its default
+// action, as a program that cleans up on a signal does, so that whoever sent it (a screen saver,
+// a shell) sees it was obeyed. Returns only when no quit signal came.
+void ResendQuitSignal();
+
+// Opens /dev/null onto any of descriptors 0 to 2 that is closed, so that nothing the program
+// opens later (the wake pipe, the X connection) takes one of the numbers the standard streams
+// are written to.
+void OpenMissingStandardStreams();

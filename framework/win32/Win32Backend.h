@@ -15,18 +15,19 @@ public:
     void Show() override;
     void Activate() override;
 
-    bool IsOpen() const { return window != nullptr; }
-    // Off the screen at once, input released; the window itself lives on until Destroy.
-    void Hide();
-    // Resize when the client size changed, Render, then the buffer swap.
-    void RenderFrame();
-    // ReleaseGL, then the context and the window go. Listeners stay.
-    void Destroy();
+    bool IsOpen() const override { return window != nullptr; }
+    // The thread's messages, for the window procedure; WM_QUIT closes.
+    void PumpEvents() override;
+    void Hide() override;
     // From the window procedure: the window is being closed (WM_CLOSE).
     void RequestClose() { closeRequested = true; }
 
 protected:
     bool MakeContextCurrent() override;
+    bool DrawableSize(int& width, int& height) override;
+    void PresentFrame() override;
+    void ReleaseInput() override;
+    void DestroyContextAndWindow() override;
 
 private:
     void ReleaseContext();
@@ -47,8 +48,7 @@ public:
     // turning never stops at the screen's edge.
     void Capture(HWND__* window);
     void Uncapture();
-    // Drops listeners and all key, button and pointer state.
-    void Reset();
+    void Reset() override;
 
 private:
     void Recentre();

@@ -4,26 +4,31 @@
 #endif
 #include <windows.h>
 #include "Win32Names.h"
+#include <string>
 #include "../common/Backend.h"
 #include "Win32Text.h"
 
 const char* TarnBackend::ModuleSuffix() { return ".dll"; }
 
-void* TarnBackend::LoadModule(const char* path) {
+// A path that is not UTF-8 cannot be looked for: the open reports it.
+bool TarnBackend::ModuleExists(const char* path) {
+    std::wstring widePath;
+    return !WideFromUtf8(path, widePath) || GetFileAttributesW(widePath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void* TarnBackend::OpenModule(const char* path, std::string& reason) {
     std::wstring widePath;
     if (!WideFromUtf8(path, widePath)) {
-        Tarn::GetDebugger()->PrintError("Unable to load module %s: its path is not valid UTF-8\n", path);
+        reason = "its path is not valid UTF-8";
         return nullptr;
     }
-    // A plug-in that is not there is an ordinary case: it simply registers nothing.
-    if (GetFileAttributesW(widePath.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
     // A broken plug-in is reported in the log, not in a box that stops a screen saver.
     DWORD previousMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousMode);
     HMODULE module = LoadLibraryW(widePath.c_str());
     const DWORD error = module ? 0 : GetLastError();
     SetThreadErrorMode(previousMode, nullptr);
-    if (!module) Tarn::GetDebugger()->PrintError("Unable to load module %s: error %lu\n", path, error);
+    if (!module) reason = "error " + std::to_string(error);
     return reinterpret_cast<void*>(module);
 }
 

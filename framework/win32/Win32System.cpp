@@ -5,12 +5,37 @@
 #include <windows.h>
 #include "Win32Names.h"
 #include <cstdio>
+#include <string>
+#include "../common/SystemBase.h"
 #include "Win32Backend.h"
 #include "Win32Text.h"
 
 namespace {
 
-class Win32 : public System {
+constexpr const wchar_t* kUserFolderVariable = L"LOCALAPPDATA";
+constexpr const char* kUserErrorFolder = "\\Kiva";
+constexpr const char* kUserErrorFile = "\\errors.txt";
+
+// Appends a failure line to errors.txt in the user's own folder, %LOCALAPPDATA%\Kiva (made when
+// missing): an installed copy's folder is not its user's to write. False when that fails too.
+bool AppendToUserErrorFile(const char* line) {
+    wchar_t base[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(kUserFolderVariable, base, MAX_PATH);
+    std::string folder;
+    if (length == 0 || length >= MAX_PATH || !Utf8FromWide(base, folder)) return false;
+    folder += kUserErrorFolder;
+    std::wstring wideFolder, wideFile;
+    if (!WideFromUtf8(folder.c_str(), wideFolder) || !WideFromUtf8((folder + kUserErrorFile).c_str(), wideFile))
+        return false;
+    if (!CreateDirectoryW(wideFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    // Text mode, as errors.txt beside the program is written.
+    std::FILE* file = _wfopen(wideFile.c_str(), L"a");
+    if (!file) return false;
+    const bool written = std::fputs(line, file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
+class Win32 : public SystemBase {
 public:
     bool GetModulePath(std::string& path) override {
         // A path that fills the buffer has been cut (older systems do not say so otherwise).
@@ -46,11 +71,8 @@ public:
         if (text) OutputDebugStringA(text);
     }
 
-    void ShowErrorBox(const char* text, const char* caption) override {
-        if (MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0) return;
-        // No box (no desktop): the report must still reach someone.
-        std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", text ? text : "");
-        std::fflush(stderr);
+    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        return MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0;
     }
 
     bool ClaimInstance(const char* name) override {
@@ -74,6 +96,15 @@ public:
     void ShowCursor(bool show) override { ::ShowCursor(show ? TRUE : FALSE); }
 
     void* GetModuleHandle() override { return GetModuleHandleA(nullptr); }
+
+    void KeepFailureLine(const char* line, bool written) override {
+        if (written || !line || AppendToUserErrorFile(line)) return;
+        // Nowhere on disk: the error stream is the last place left.
+        std::fputs(line, stderr);
+    }
+
+    // Windows shows one instance across all monitors.
+    unsigned RandomSeedSalt() override { return 0; }
 
 private:
     // The longest path Windows has (in UTF-16 units, with the terminating zero).

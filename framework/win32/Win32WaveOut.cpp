@@ -14,6 +14,10 @@
 #include <vector>
 #include "../common/WaveOutWorker.h"
 
+// The owner's header and winmm's own carry the same flags: a finished header's are copied across.
+static_assert(kHeaderDone == WHDR_DONE && kHeaderPrepared == WHDR_PREPARED && kHeaderInQueue == WHDR_INQUEUE,
+              "wave header flags");
+
 namespace {
 
 // How long the close lets an owner's winmm call on the device finish first.
@@ -65,7 +69,7 @@ protected:
         // already has, and may have freed.
         for (WAVEHDR* own : queued) {
             auto* theirs = reinterpret_cast<WaveHeader*>(own->dwUser);
-            theirs->dwFlags &= ~WHDR_INQUEUE;
+            theirs->dwFlags &= ~kHeaderInQueue;
             theirs->reserved = nullptr;
         }
         resetInCallback = !queued.empty();
@@ -125,7 +129,7 @@ void CALLBACK WaveCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR
 
 WAVEHDR* OwnHeader(WaveHeader* header) { return static_cast<WAVEHDR*>(header->reserved); }
 
-class Win32WaveOut : public WaveOutDriver {
+class Win32WaveOut : public WaveOutDriverBase<Win32WaveOut, WaveOutDevice> {
 public:
     bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback,
               uintptr_t instance) override {
@@ -196,7 +200,7 @@ public:
             own->lpData = reinterpret_cast<LPSTR>(header->lpData);
             own->dwBufferLength = header->dwBufferLength;
             // Marked queued before winmm has it: its completion may come before the write returns.
-            header->dwFlags = (own->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+            header->dwFlags = (own->dwFlags & ~kHeaderDone) | kHeaderInQueue;
             device->queued.push_back(own);
             device->BeginCall(own);
         }
@@ -207,7 +211,7 @@ public:
         // Not queued after all; a close meanwhile has given the header back already.
         if (Holds(device->queued, own)) {
             EraseOne(device->queued, own);
-            header->dwFlags &= ~WHDR_INQUEUE;
+            header->dwFlags &= ~kHeaderInQueue;
         }
         return false;
     }
@@ -235,20 +239,12 @@ public:
         delete own;
         return true;
     }
-
-    // From the worker (inside the owner's callback) or from any other thread.
-    bool Close(WaveOutDevice* device) override { return device != nullptr && device->Close(); }
 };
 
 }  // namespace
 
-WaveOutDriver* Win32WaveOutDriver() {
-    // Never destroyed: an abandoned device's late callback may still call it.
-    static Win32WaveOut* driver = new Win32WaveOut;
-    return driver;
-}
+WaveOutDriver* Win32WaveOutDriver() { return Win32WaveOut::Get(); }
 
 void Win32WaveOutCleanUp() {
-    for (const std::shared_ptr<WaveOutWorker>& device : WaveOutWorker::WaitForOwners())
-        Win32WaveOutDriver()->Close(static_cast<WaveOutDevice*>(device.get()));
+    WaveOutWorker::CloseRemaining();
 }

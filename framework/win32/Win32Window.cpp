@@ -12,8 +12,6 @@
 namespace {
 
 const char* const kWindowClass = "TarnWindow";
-// Swap interval 1 is vsync; drivers without it get the frame limiter alone.
-constexpr int kVsyncInterval = 1;
 constexpr BYTE kColourBits = 24;
 constexpr BYTE kAlphaBits = 8;
 constexpr BYTE kDepthBits = 24;
@@ -185,8 +183,7 @@ bool Win32Window::Create(const String& title) {
 
     auto swapInterval = reinterpret_cast<SwapIntervalFunction>(
         reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
-    vsyncActive = platform.vsync && swapInterval && swapInterval(kVsyncInterval);
-    if (!vsyncActive && swapInterval) swapInterval(0);
+    ApplyVsync([swapInterval](int interval) { return swapInterval && swapInterval(interval); });
     const int refresh = GetDeviceCaps(deviceContext, VREFRESH);
     refreshRate = refresh >= kLowestRealRefresh ? refresh : 0;
     closeRequested = false;
@@ -223,13 +220,16 @@ bool Win32Window::MakeContextCurrent() {
     return true;
 }
 
-void Win32Window::RenderFrame() {
-    if (!window || !context) return;
+bool Win32Window::DrawableSize(int& width, int& height) {
+    if (!window || !context) return false;
     RECT client;
     GetClientRect(window, &client);
-    RenderListeners(client.right - client.left, client.bottom - client.top);
-    SwapBuffers(deviceContext);
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+    return true;
 }
+
+void Win32Window::PresentFrame() { SwapBuffers(deviceContext); }
 
 void Win32Window::ReleaseContext() {
     if (context) {
@@ -241,16 +241,10 @@ void Win32Window::ReleaseContext() {
     deviceContext = nullptr;
 }
 
-void Win32Window::Destroy() {
-    if (window) {
-        TheWin32Input().Uncapture();
-        if (context) {
-            wglMakeCurrent(deviceContext, context);
-            ReleaseListenersGL();
-        }
-        ReleaseContext();
-        DestroyWindow(window);
-    }
+void Win32Window::ReleaseInput() { TheWin32Input().Uncapture(); }
+
+void Win32Window::DestroyContextAndWindow() {
+    ReleaseContext();
+    DestroyWindow(window);
     window = nullptr;
-    ForgetWindow();
 }

@@ -76,7 +76,7 @@ void ZRObject::Draw() {
     if (positions.empty()) return;
     // Client arrays need no GL object, so nothing is tied to one context.
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glPushAttrib(GL_ENABLE_BIT);
     // The caller scales the model; without this the lighting would scale too.
     glEnable(GL_NORMALIZE);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -90,6 +90,11 @@ void ZRObject::Draw() {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(positions.size() / 3));
     glPopAttrib();
     glPopClientAttrib();
+    // As immediate-mode drawing would, the last vertex's normal stays current: what is drawn
+    // next without normals of its own is lit by it. After glDrawArrays with a normal array
+    // the current normal is undefined, so it is set here.
+    const float* last = &normals[normals.size() - 3];
+    glNormal3f(last[0], last[1], last[2]);
 }
 
 void ZRObject::SetParameter(float value) {

@@ -21,7 +21,8 @@ public:
     // before a fault are kept and drawn.
     bool Load(Pointer<ZRFile> file, const String& name) override;
     // Emits the triangles in model coordinates under the caller's transform,
-    // colour and lighting; leaves matrices and state as it found them.
+    // colour and lighting; leaves matrices and state as it found them, but for
+    // the current normal: that of the last vertex sent.
     void Draw() override;
     // The crease angle in degrees: faces meeting at a vertex share a smoothed
     // normal when their planes differ by at most this much.

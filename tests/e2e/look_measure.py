@@ -2,11 +2,12 @@
 """How the sky looks to a viewer: stars against sparks, in screenshots of the real program full
 screen under a private Xvfb of 1920x1080.
 
-    tests/e2e/look_measure.py [--build DIR] [--seconds S] [--out DIR]
+    tests/e2e/look_measure.py [--build DIR] [--seconds S] [--out DIR] [--colour NAME]
+                              [--after-burst S] [--each]
 
 Screenshots are taken as fast as xwd allows through a run of S seconds (default 30) and each
-is measured in its sky, the top 55 % of the frame, by each pixel's largest channel L and
-smallest channel m (0..255):
+is measured in its sky, the top 55 % of the frame (the smoke in the whole frame), by each
+pixel's largest channel L and smallest channel m (0..255):
 
   lit        L > 60
   greyish    L - m <  0.25 * L     (white, or faintly tinted)
@@ -21,6 +22,9 @@ smallest channel m (0..255):
   star       a lit, greyish pixel of the sky that was lit in the reference too: a star
   spark      a lit, saturated pixel of the sky. Lit greyish pixels where no star shone (sparks
              of two colours blending to grey, smoke) count as neither.
+  smoke      a lit, greyish pixel anywhere in the frame (the sky and below it) where the
+             reference was not lit and had no yard: the rockets' trails. With every burst in
+             one colour no sparks blend to grey; with bursts of several colours some would.
   flash      a frame lit by a burst's white flash, left out: the median L of the sky (of every
              7th pixel of every 7th row) lies more than 6 above the reference's. This holds
              whenever more than half of the sky has L > 40, and also while the flash fades,
@@ -28,9 +32,13 @@ smallest channel m (0..255):
 
 For the frame with the most spark pixels it reports: star pixels, star p99 (the 99th percentile
 of the stars' L, nearest rank; 0 when there are none), spark pixels, spark median and spark p99
-(of the sparks' L); that frame is written to OUT/look_best.png and the reference to
-OUT/look_start.png. The e2e test tests/e2e/test_look.py holds these figures to their goal.
-Python 3 standard library, Xvfb, xdotool, xwd and ImageMagick only.
+(of the sparks' L) and the sparks' mean colour; for the frame with the most smoke pixels, smoke
+pixels and smoke median (of the smoke's L). The frame with the most spark pixels is written to
+OUT/look_best.png, the reference to OUT/look_start.png. With --colour every firecracker bursts
+in that one colour (bin/one_colour.so, preloaded, steers the launch's pick); with --after-burst
+the run ends that many seconds after the first burst in full view. The e2e test
+tests/e2e/test_look.py holds these figures to their goal, colour by colour, with --after-burst 2.
+Python 3 standard library, Xvfb, xdotool, xwd, nm and ImageMagick only.
 """
 
 import argparse
@@ -59,6 +67,10 @@ YARD_CORE = 6             # half the square a yard pixel fills: stars are far sm
 YARD_MARGIN = 6           # grown by this, for the blended edges
 REFERENCE_SECONDS = 1.0   # after the start: the first lift-off is 2 s away
 BURST_PIXELS = 5000       # spark pixels: a burst in view, not a rocket's flame
+# The launch's colours, in the order of its table.
+COLOURS = ("red", "green", "blue", "yellow", "pink", "cyan")
+PICK_SYMBOL = "KivaApp::Launch()"   # the code whose rand() picks the colour
+PICKED = b"one_colour: picked"       # what bin/one_colour.so writes for each pick it steers
 CFG = """# the look measure: full screen, no vsync, so the frame limiter paces the loop
 fullscreen = yes
 width = 800
@@ -152,12 +164,15 @@ class Reference:
         self.size = (width, height)
         n = sky_pixels(width, height)
         planes = [p[:n] for p in (r, g, b)]
-        # Worked out over some rows below the sky too: the walls go on there.
-        wide = min(width * height, n + width * (YARD_CORE + YARD_MARGIN))
-        core = _spread(_mask([p[:wide] for p in (r, g, b)], _YARD_TABLE), wide, width, YARD_CORE, True)
-        self.yard = _spread(core, wide, width, YARD_CORE + YARD_MARGIN, False) >> 8 * (wide - n)
+        # The whole frame's yard, so that the walls go on below the sky.
+        whole = width * height
+        core = _spread(_mask((r, g, b), _YARD_TABLE), whole, width, YARD_CORE, True)
+        yard = _spread(core, whole, width, YARD_CORE + YARD_MARGIN, False)
+        self.yard = yard >> 8 * (whole - n)
         self.yard_bytes = self.yard.to_bytes(n, "big")
         self.stars = (_mask(planes, _LIT_TABLE) & ~self.yard).to_bytes(n, "big")
+        # Where smoke may show: anything lit now that was neither lit nor yard.
+        self.smoke_ground = ~(yard | _mask((r, g, b), _LIT_TABLE))
         self.median = self.sky_median(r, g, b)
 
     def sky_median(self, r, g, b):
@@ -174,22 +189,55 @@ def measure(reference, width, height, r, g, b):
     if (width, height) != reference.size:
         raise ValueError(f"a frame of {width}x{height}, the reference is {reference.size}")
     n = sky_pixels(width, height)
+    whole = (r, g, b)
     r, g, b = r[:n], g[:n], b[:n]
     flash = reference.sky_median(r, g, b) > reference.median + FLASH_LIFT
     lit = _mask((r, g, b), _LIT_TABLE) & ~reference.yard
     stars, sparks = [], []
+    total = [0, 0, 0]
     for found in re.finditer(b"\x01", lit.to_bytes(n, "big")):
         i = found.start()
         hi, lo = max(r[i], g[i], b[i]), min(r[i], g[i], b[i])
         if hi - lo >= GREY_CHROMA * hi:
             sparks.append(hi)
+            total[0] += r[i]
+            total[1] += g[i]
+            total[2] += b[i]
         elif reference.stars[i]:
             stars.append(hi)
     stars.sort()
     sparks.sort()
+    smoke = sorted(_smoke(reference, width * height, *whole))
     return {"flash": flash, "star_pixels": len(stars), "star_p99": percentile(stars, 0.99),
             "spark_pixels": len(sparks), "spark_median": percentile(sparks, 0.5),
-            "spark_p99": percentile(sparks, 0.99)}
+            "spark_p99": percentile(sparks, 0.99),
+            "spark_rgb": tuple(round(t / max(1, len(sparks))) for t in total),
+            "smoke_pixels": len(smoke), "smoke_median": percentile(smoke, 0.5)}
+
+
+def _smoke(reference, n, r, g, b):
+    """The L of each smoke pixel of a whole frame."""
+    candidates = _mask((r, g, b), _LIT_TABLE) & reference.smoke_ground
+    for found in re.finditer(b"\x01", candidates.to_bytes(n, "big")):
+        i = found.start()
+        hi, lo = max(r[i], g[i], b[i]), min(r[i], g[i], b[i])
+        if hi - lo < GREY_CHROMA * hi:
+            yield hi
+
+
+def one_colour_env(build, colour):
+    """The environment that has every firecracker burst in colour (a name of COLOURS)."""
+    shim = build / "bin" / "one_colour.so"
+    if not shim.exists():
+        raise RuntimeError(f"{shim} is missing: build the one_colour target")
+    symbols = subprocess.run(["nm", "-C", "-S", "--defined-only", str(build / "bin" / "kiva")],
+                             capture_output=True, text=True, timeout=60, check=True).stdout
+    for line in symbols.splitlines():
+        fields = line.split(maxsplit=3)
+        if len(fields) == 4 and fields[2] in "Tt" and fields[3] == PICK_SYMBOL:
+            index = COLOURS.index(colour)
+            return {"LD_PRELOAD": str(shim), "KIVA_ONE_COLOUR": f"{index} {fields[0]} {fields[1]}"}
+    raise RuntimeError(f"no {PICK_SYMBOL} among the symbols of {build / 'bin' / 'kiva'}")
 
 
 def write_png(path, width, height, r, g, b):
@@ -203,7 +251,8 @@ def write_png(path, width, height, r, g, b):
 class Run:
     """The program full screen on a private Xvfb of SCREEN size, screenshots taken in memory."""
 
-    def __init__(self, build, extra_env=None):
+    def __init__(self, build, extra_env=None, program_env=None):
+        """extra_env goes to the program and the X tools, program_env to the program alone."""
         self.server, self.display = xsession.start_xvfb(SCREEN)
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env.setdefault("SDL_AUDIODRIVER", "dummy")
@@ -214,7 +263,8 @@ class Run:
             shutil.copy2(build / "bin" / "ZRObject.so", self.folder / "ZRObject.so")
         (self.folder / "platform.cfg").write_text(CFG)
         self.stderr = open(self.folder / "stderr.txt", "wb")
-        self.process = subprocess.Popen([str(self.folder / "kiva"), "/s"], cwd=self.folder, env=self.env,
+        self.process = subprocess.Popen([str(self.folder / "kiva"), "/s"], cwd=self.folder,
+                                        env=dict(self.env, **(program_env or {})),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr, start_new_session=True)
         self.window = xsession.wait_until(lambda: self._window(), 30, step=0.1, what="the Kiva window")
@@ -258,8 +308,10 @@ def watch(run, seconds, out=None, after_burst=None, log=None):
     after_burst until that many seconds after the first frame with BURST_PIXELS spark pixels
     (a burst in full view: more than a climbing rocket's flame shows; a flash alone may be a
     burst far off or out of view, and the watch goes on for a nearer one). Returns (best
-    figures or None, the reference's figures, frames measured, flash frames left out); writes
-    the reference and the best frame into out; log(seconds, figures) sees every frame."""
+    figures or None, the reference's figures, frames measured, flash frames left out): the
+    best figures are those of the frame with the most spark pixels, but for smoke_pixels and
+    smoke_median, which come from the frame with the most smoke pixels. Writes the reference
+    and the best frame into out; log(seconds, figures) sees every frame."""
     time.sleep(REFERENCE_SECONDS)
     still = run.grab()
     reference = Reference(*still)
@@ -267,6 +319,7 @@ def watch(run, seconds, out=None, after_burst=None, log=None):
     if out:
         write_png(out / "look_start.png", *still)
     best, best_frame = None, None
+    smokiest = {"smoke_pixels": 0, "smoke_median": 0}
     frames = flashes = 0
     started = time.monotonic()
     burst = None
@@ -283,19 +336,23 @@ def watch(run, seconds, out=None, after_burst=None, log=None):
             continue
         if best is None or figures["spark_pixels"] > best["spark_pixels"]:
             best, best_frame = figures, frame
+        if figures["smoke_pixels"] > smokiest["smoke_pixels"]:
+            smokiest = {key: figures[key] for key in smokiest}
         if figures["spark_pixels"] >= BURST_PIXELS:
             burst = burst or time.monotonic()
+    if best:
+        best = dict(best, **smokiest)
     if out and best_frame:
         write_png(out / "look_best.png", *best_frame)
     return best, start, frames, flashes
 
 
-ROW = "| {:<22} | {:>11} | {:>8} | {:>12} | {:>12} | {:>9} |"
+ROW = "| {:<22} | {:>11} | {:>8} | {:>12} | {:>12} | {:>9} | {:>15} | {:>12} |"
 
 
 def table(label, f):
     return ROW.format(label, f["star_pixels"], f["star_p99"], f["spark_pixels"], f["spark_median"],
-                      f["spark_p99"])
+                      f["spark_p99"], "{} {} {}".format(*f["spark_rgb"]), f["smoke_median"])
 
 
 def main():
@@ -305,21 +362,30 @@ def main():
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--out", default=None, help="folder for look_start.png and look_best.png")
     parser.add_argument("--each", action="store_true", help="print every frame's figures")
+    parser.add_argument("--colour", choices=COLOURS, help="every burst in this colour")
+    parser.add_argument("--after-burst", type=float, default=None,
+                        help="end this many seconds after the first burst in full view, as the e2e test does")
     options = parser.parse_args()
     out = pathlib.Path(options.out or pathlib.Path(options.build) / "look")
     out.mkdir(parents=True, exist_ok=True)
-    run = Run(pathlib.Path(options.build).resolve())
+    build = pathlib.Path(options.build).resolve()
+    run = Run(build, program_env=one_colour_env(build, options.colour) if options.colour else None)
     try:
         each = (lambda at, f: print(f"{at:6.2f} s " + table("flash" if f["flash"] else "", f))) if options.each else None
-        best, first, frames, flashes = watch(run, options.seconds, out, log=each)
+        best, first, frames, flashes = watch(run, options.seconds, out, options.after_burst, log=each)
         code = run.quit()
+        log = run.log()
     finally:
         run.close()
-    print(f"{frames} frames in {options.seconds:.0f} s, {flashes} flash frames left out; exit code {code}")
-    print(ROW.format("", "star pixels", "star p99", "spark pixels", "spark median", "spark p99"))
+    print(f"{frames} frames, {flashes} flash frames left out; exit code {code}")
+    print(ROW.format("", "star pixels", "star p99", "spark pixels", "spark median", "spark p99",
+                     "spark mean rgb", "smoke median"))
     print(table("at the start", first))
     if best:
         print(table("most spark pixels", best))
+        print(f"smoke: {best['smoke_pixels']} pixels in the smokiest frame, their median {best['smoke_median']}")
+    if options.colour:
+        print(f"{log.count(PICKED)} launches in {options.colour}")
     print(f"pictures: {out / 'look_start.png'}, {out / 'look_best.png'}")
     return 0
 

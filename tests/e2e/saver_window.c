@@ -7,6 +7,7 @@
  * Prints the window's id (0x...) once it is mapped, then takes one command a line on stdin and
  * answers "ok" when the server has done it:
  *   size W H       resize the window
+ *   unmap, map     hide it and show it again, as a settings dialog hides its preview
  *   destroy        destroy it
  *   grab-destroy   destroy it while the server is grabbed, so that the drawing client's requests
  *                  already sent meet a window that is no longer there
@@ -75,6 +76,10 @@ int main(int argc, char** argv) {
         unsigned width, height;
         if (sscanf(line, "size %u %u", &width, &height) == 2) {
             XResizeWindow(display, window, width, height);
+        } else if (strcmp(line, "unmap\n") == 0) {
+            XUnmapWindow(display, window);
+        } else if (strcmp(line, "map\n") == 0) {
+            XMapRaised(display, window);
         } else if (strcmp(line, "destroy\n") == 0) {
             XDestroyWindow(display, window);
         } else if (strcmp(line, "grab-destroy\n") == 0) {

@@ -92,17 +92,20 @@ class AudioStream(unittest.TestCase):
             self.assertEqual(stream[start:start + lead + FIRST_SOUND_BYTES],
                              expected[:lead + FIRST_SOUND_BYTES], "the first sound is not a launch: " + where)
 
-    def test_no_audio_device_gives_a_silent_run(self):
-        with e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "no-such-driver"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_stderr("Entering message loop...")
-            time.sleep(1)
-            self.assertTrue(kiva.running())
-            kiva.key("Escape")
-            self.assertEqual(kiva.wait(timeout=10), 0)
-            self.assertIn("*** waveOutOpen failed!\n", kiva.errors())
-            self.assertEqual(kiva.errors().count("waveOut"), 1)
+    def test_no_audio_device_gives_a_silent_run_and_one_line_of_its_own(self):
+        # No such driver, and ALSA without a card (its library's own lines stay out of the log).
+        for env in ({"SDL_AUDIODRIVER": "no-such-driver"}, {"SDL_AUDIODRIVER": "alsa", "ALSA_CARD": "kiva-no-card"}):
+            with self.subTest(env=env), e2e.Kiva(["/s"], env=env) as kiva:
+                kiva.start()
+                kiva.wait_window()
+                kiva.wait_stderr("Entering message loop...")
+                time.sleep(1)
+                self.assertTrue(kiva.running())
+                kiva.key("Escape")
+                self.assertEqual(kiva.wait(timeout=10), 0)
+                self.assertEqual(kiva.errors(), "*** waveOutOpen failed!\n")
+                self.assertEqual(kiva.stderr().count("*** waveOutOpen failed!\n"), 1, kiva.stderr())
+                self.assertNotIn("ALSA", kiva.stderr())
 
 
 if __name__ == "__main__":

@@ -81,27 +81,32 @@ class QuitSignals(unittest.TestCase):
                 kiva.wait_stderr(START_LINES[-1])
                 time.sleep(1)
                 code, seconds = e2e.quit_with(kiva, number)
-                self.assertEqual(code, 0, kiva.stderr())
+                # The orderly end done, it dies of the signal, as a shell or a saver expects.
+                self.assertEqual(code, -number, kiva.stderr())
                 self.assertLess(seconds, self.QUIT_SECONDS, f"{number.name} took {seconds:.3f} s")
                 assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
                 self.assertNotIn("waveOut", kiva.stderr())
                 self.assertEqual(kiva.errors(), "")
                 self.assertEqual(e2e.find_windows(), [])
 
-    def test_a_second_signal_ends_a_clean_up_that_is_still_waiting(self):
+    def test_a_second_signal_of_any_of_the_three_ends_a_clean_up_that_is_still_waiting(self):
         # A device that takes seconds a period keeps the clean-up waiting for it for most of a
-        # second; a second SIGTERM in that time ends the process there and then.
-        with tempfile.TemporaryDirectory(prefix="kiva-quit-") as folder, \
-                e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIODELAY": "3000",
-                                      "SDL_DISKAUDIOFILE": f"{folder}/stream.raw"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_stderr(START_LINES[-1])
-            kiva.process.send_signal(signal.SIGTERM)
-            kiva.wait_stderr("Exited message loop.")
-            code, seconds = e2e.quit_with(kiva, signal.SIGTERM)
-            self.assertEqual(code, -signal.SIGTERM, kiva.stderr())
-            self.assertLess(seconds, self.QUIT_SECONDS, f"the second SIGTERM took {seconds:.3f} s")
+        # second; a second quit signal in that time, whichever, ends the process there and then.
+        pairs = [(signal.SIGTERM, signal.SIGTERM), (signal.SIGTERM, signal.SIGINT),
+                 (signal.SIGINT, signal.SIGHUP), (signal.SIGHUP, signal.SIGTERM)]
+        for first, second in pairs:
+            with self.subTest(first=first.name, second=second.name), \
+                    tempfile.TemporaryDirectory(prefix="kiva-quit-") as folder, \
+                    e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIODELAY": "3000",
+                                          "SDL_DISKAUDIOFILE": f"{folder}/stream.raw"}) as kiva:
+                kiva.start()
+                kiva.wait_window()
+                kiva.wait_stderr(START_LINES[-1])
+                kiva.process.send_signal(first)
+                kiva.wait_stderr("Exited message loop.")
+                code, seconds = e2e.quit_with(kiva, second)
+                self.assertEqual(code, -second, kiva.stderr())
+                self.assertLess(seconds, self.QUIT_SECONDS, f"the second signal took {seconds:.3f} s")
 
 
 class Input(unittest.TestCase):

@@ -7,8 +7,11 @@ platform.cfg missing and no display at start (test_entry.py).
 
 import os
 import pathlib
+import select
 import shutil
+import socket
 import tempfile
+import threading
 import time
 import unittest
 
@@ -17,6 +20,65 @@ import kiva_e2e as e2e
 SILENCE = 128
 RUN_SECONDS = 1.5
 NOBODY = 65534
+
+
+class CuttingDisplay:
+    """A display that passes every connection through to a real X server until the client asks
+    for GLX, and then breaks it: the server gone in the middle of the window's set-up."""
+
+    SOCKETS = pathlib.Path("/tmp/.X11-unix")
+
+    def __init__(self, real_display):
+        self.real = str(self.SOCKETS / f"X{real_display.lstrip(':')}")
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        for number in range(700, 800):
+            path = self.SOCKETS / f"X{number}"
+            if not path.exists() and not pathlib.Path(f"/tmp/.X{number}-lock").exists():
+                try:
+                    self.listener.bind(str(path))
+                except OSError:
+                    continue
+                self.path, self.display = path, f":{number}"
+                break
+        else:
+            raise RuntimeError("no free display number for the cutting display")
+        self.listener.listen(8)
+        self.cuts = 0
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._pass, args=(client,), daemon=True).start()
+
+    def _pass(self, client):
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.connect(self.real)
+        answered = False  # the server's set-up reply went through
+        with client, server:
+            while True:
+                ready, _, _ = select.select([client, server], [], [])
+                if client in ready:
+                    data = client.recv(65536)
+                    if not data:
+                        return
+                    if answered and b"GLX" in data:
+                        self.cuts += 1
+                        return
+                    server.sendall(data)
+                if server in ready:
+                    data = server.recv(65536)
+                    if not data:
+                        return
+                    answered = True
+                    client.sendall(data)
+
+    def close(self):
+        self.listener.close()
+        self.path.unlink(missing_ok=True)
 
 
 def run_and_escape(test, kiva):
@@ -47,9 +109,9 @@ class Faults(unittest.TestCase):
             self.assertGreater(len(data), 0)
             self.assertEqual(data.count(SILENCE), len(data))
 
-    def test_errors_txt_not_writable_drops_the_line_and_runs_on(self):
-        # A failure line is due (no audio device) and the folder is read-only: the line is
-        # dropped, and nothing else in the folder needs writing.
+    def test_a_folder_that_cannot_be_written_still_gets_the_failure_line_to_stderr(self):
+        # A failure line is due (no audio device) and the folder is read-only, as an installed
+        # copy's is: the line reaches the error stream, and nothing in the folder needs writing.
         env = {"SDL_AUDIODRIVER": "no-such-driver"}
         with e2e.Kiva(["/s"], env=env) as kiva:
             for name in ("stderr.txt", "stdout.txt"):
@@ -63,6 +125,7 @@ class Faults(unittest.TestCase):
                     kiva.program = pathlib.Path(shutil.which("setpriv"))
                 run_and_escape(self, kiva)
                 self.assertFalse((kiva.folder / "errors.txt").exists())
+                self.assertEqual(kiva.stderr().count("*** waveOutOpen failed!\n"), 1, kiva.stderr())
                 self.assertEqual(sorted(p.name for p in kiva.folder.iterdir()),
                                  ["ZRObject.so", "kiva", "platform.cfg", "stderr.txt", "stdout.txt"])
             finally:
@@ -88,6 +151,25 @@ class Faults(unittest.TestCase):
                 self.assertEqual(errors, "FAILED to load platform. Unable to continue!\n")
                 self.assertIn(fault + "\n", err)
                 self.assertNotIn("Creating window...", err)
+
+    def test_a_display_lost_during_the_set_up_ends_with_the_programs_own_line(self):
+        # Xlib's own end would print its line and exit() under whatever runs (or crash in the
+        # GL driver): the program's handler is there before the display is opened.
+        server, display = e2e.start_xvfb((400, 300))
+        cutting = CuttingDisplay(display)
+        try:
+            for args in (["/s"], ["--root"]):
+                with self.subTest(args=args), e2e.Kiva(args, env={"DISPLAY": cutting.display,
+                                                                  "WAYLAND_DISPLAY": None}) as kiva:
+                    kiva.start()
+                    self.assertEqual(kiva.wait(timeout=10), 1, kiva.stderr())
+                    self.assertGreater(cutting.cuts, 0)
+                    self.assertIn("Display connection lost; ending.\n", kiva.stderr())
+                    self.assertEqual(kiva.errors(), "Display connection lost; ending.\n")
+                    self.assertNotIn("Entering message loop...", kiva.stderr())
+        finally:
+            cutting.close()
+            e2e.stop_xvfb(server)
 
     def test_display_going_away_ends_the_program(self):
         server, display = e2e.start_xvfb((800, 600))

@@ -22,6 +22,20 @@ SETTLE_SECONDS = 0.5      # after the first frame, before a screenshot
 QUIT_SECONDS = 0.5        # a quit signal to the process gone
 GONE_SECONDS = 3          # the window destroyed to the process gone (a bound against a hang)
 SOUND_SECONDS = 2
+UNMAPPED_FPS = 10         # the limiter's rate while a window is hidden and shown again
+UNMAPPED_SECONDS = 2      # how long it stays hidden
+
+
+def cpu_seconds(pid):
+    """User and system CPU time the process has used so far."""
+    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def shows_wall(path):
+    """Does the picture at path show the yard's lit end wall (the scene drawn, not the window's
+    own background)?"""
+    return e2e.share(e2e.read_pixels(path), e2e.END_WALL, lambda r, g, b: r > 80 and r > g > b) > e2e.MIN_BRICK
 
 
 class SaverWindow:
@@ -74,7 +88,8 @@ class HackMode(unittest.TestCase):
 
     def assert_orderly_quit(self, kiva, number):
         code, seconds = e2e.quit_with(kiva, number)
-        self.assertEqual(code, 0, kiva.stderr())
+        # The orderly end done, it dies of the signal: XScreenSaver counts only that as normal.
+        self.assertEqual(code, -number, kiva.stderr())
         self.assertLess(seconds, QUIT_SECONDS, f"{signal.Signals(number).name} took {seconds:.3f} s")
         assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
         self.assertEqual(kiva.errors(), "")
@@ -196,6 +211,47 @@ class HackMode(unittest.TestCase):
                         self.assertGreater(size, 11025, "the stream did not reach the device")
                     else:
                         self.assertEqual(size, 0, "sound reached the device with the sound off")
+
+    def test_closed_standard_streams_are_reopened_on_dev_null_before_anything_takes_them(self):
+        # A saver may start its hack with none of them: the wake pipe and the X connection must
+        # not take their numbers (the log lines would go into them, and SIGTERM be lost).
+        cases = [("<&- >&- 2>&-", (0, 1, 2)), ("<&- 2>&-", (0, 2))]
+        for closing, closed in cases:
+            with self.subTest(closing=closing), SaverWindow(400, 300) as target, \
+                    e2e.Kiva(["--window-id", hex(target.id)], env=TRACE,
+                             wrapper=["sh", "-c", f'exec "$0" "$@" {closing}']) as kiva:
+                kiva.start()
+                e2e.wait_until(lambda: shows_wall(target.screenshot(ARTIFACTS / "hack_closed_streams.png")),
+                               15, step=0.2, what="the first frame in the saver's window")
+                for fd in closed:
+                    self.assertEqual(os.readlink(f"/proc/{kiva.process.pid}/fd/{fd}"), "/dev/null", f"fd {fd}")
+                code, seconds = e2e.quit_with(kiva, signal.SIGTERM)
+                self.assertEqual(code, -signal.SIGTERM)
+                self.assertLess(seconds, QUIT_SECONDS, f"SIGTERM took {seconds:.3f} s")
+
+    def test_an_unmapped_window_gets_no_frames_until_it_is_mapped_again(self):
+        # The saver's settings dialog hides its preview: nothing to draw for, so nothing is drawn
+        # (and no time is spent); signals and the window's events are still answered.
+        slow = e2e.WINDOWED_CFG.replace("max_fps = 60", f"max_fps = {UNMAPPED_FPS}")
+        with tempfile.TemporaryDirectory(prefix="kiva-unmapped-") as dumps, SaverWindow(400, 300) as target, \
+                e2e.Kiva(["--window-id", hex(target.id)], platform=slow,
+                         env={**TRACE, "TARN_DUMP_FRAMES": dumps}) as kiva:
+            frames = lambda: len(list(pathlib.Path(dumps).glob("frame-*.ppm")))  # noqa: E731
+            self.start(kiva)
+            target.do("unmap")
+            time.sleep(2 / UNMAPPED_FPS)  # a frame already under way may still come
+            hidden = frames()
+            cpu = cpu_seconds(kiva.process.pid)
+            time.sleep(UNMAPPED_SECONDS)
+            self.assertEqual(frames(), hidden, "frames were drawn into an unmapped window")
+            spent = cpu_seconds(kiva.process.pid) - cpu
+            target.do("size 320 240")  # still followed while it is hidden
+            target.do("map")
+            e2e.wait_until(lambda: frames() > hidden, 5, what="frames once the window is mapped again")
+            time.sleep(SETTLE_SECONDS)
+            e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_mapped_again.png"))
+            print(f"\nunmapped: {spent:.3f} CPU-s in {UNMAPPED_SECONDS} s")
+            self.assert_orderly_quit(kiva, signal.SIGTERM)
 
     def test_the_display_going_away_ends_the_hack(self):
         server, display = e2e.start_xvfb((400, 300))

@@ -45,7 +45,8 @@ class SlowAudioDevice(unittest.TestCase):
                             else:
                                 kiva.key("Escape")
                                 before = time.monotonic()
-                            self.assertEqual(kiva.wait(timeout=EXIT_BOUND_SECONDS), 0, kiva.stderr())
+                            code = kiva.wait(timeout=EXIT_BOUND_SECONDS)
+                            self.assertEqual(code, -signal.SIGTERM if by_signal else 0, kiva.stderr())
                             times.append(time.monotonic() - before)
                             self.assertIn("Exited message loop.", kiva.stderr())
                             for text in (kiva.stderr(), kiva.errors()):

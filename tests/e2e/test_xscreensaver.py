@@ -40,6 +40,8 @@ unfade: False
 splash: False
 programs: GL: {program} --root \\n
 """
+CYCLE_SECONDS = 2         # the daemon's cycle: it ends the hack and starts it again
+CYCLES = 3
 
 
 def system_tool(name):
@@ -188,6 +190,24 @@ class RealScreenSaver(unittest.TestCase):
                 self.assertNotRegex(line, "abnormally|crashed")
         for sign in ("X Error", "Display connection lost"):
             self.assertNotIn(sign, log)
+        self.assert_no_errors_txt()
+
+    def test_each_cycle_ends_the_hack_by_the_sigterm_it_was_sent(self):
+        # The daemon counts only a death by its SIGTERM as a normal end (status 0 is abnormal).
+        config = self.root / "home" / ".xscreensaver"
+        config.write_text(config.read_text().replace("timeout:", f"cycle: 0:00:{CYCLE_SECONDS:02d}\ntimeout:"))
+        self.stop_daemon()
+        self.start_daemon()
+        self.command("-activate")
+        e2e.wait_until(lambda: self.log().count("Exited message loop.") >= CYCLES,
+                       START_SECONDS + 2 * CYCLES * CYCLE_SECONDS, what=f"{CYCLES} cycles; log:\n{self.log()}")
+        time.sleep(SETTLE_SECONDS)
+        log = self.log()
+        # "child pid N (<program>) exited normally with SIGTERM", or abnormally with a status.
+        ends = [line for line in log.splitlines() if f"({self.folder / 'kiva'}) exited" in line]
+        self.assertGreaterEqual(len(ends), CYCLES, log)
+        for line in ends:
+            self.assertTrue(line.endswith(" exited normally with SIGTERM"), line)
         self.assert_no_errors_txt()
 
     def test_the_settings_dialogs_preview_shows_the_scene_and_ends_with_the_dialog(self):

@@ -158,7 +158,8 @@ class Tree(unittest.TestCase):
             else:
                 self.assertEqual(xsession.find_windows(env=kiva.env), [])
                 kiva.process.send_signal(signal.SIGTERM)
-            self.assertEqual(kiva.wait(timeout=15), 0, kiva.stderr())
+            # Escape ends it with 0; SIGTERM, after the same orderly end, by that signal.
+            self.assertEqual(kiva.wait(timeout=15), 0 if own else -signal.SIGTERM, kiva.stderr())
             self.assertIn("Exited message loop.", kiva.stderr())
             self.assertEqual(kiva.errors(), "")
             return geometry

@@ -1,6 +1,7 @@
 """The screen saver under Wine as a user meets it: switches, one instance, the picture, the keys
 that end it, the full-screen window, a missing platform file and a missing plug-in."""
 
+import shutil
 import time
 import unittest
 
@@ -98,6 +99,31 @@ int main(void) {
     return 0;
 }
 """
+
+
+class Logs(unittest.TestCase):
+    def test_a_failure_line_the_program_folder_cannot_take_goes_to_the_users_own_errors_txt(self):
+        session = wine.session()
+        code, output = session.wine_run("cmd", "/c", "echo", "%LOCALAPPDATA%")
+        self.assertEqual(code, 0, output)
+        user_file = session.host_path(output.strip().splitlines()[-1].strip()) / "Kiva" / "errors.txt"
+        if user_file.parent.exists():
+            shutil.rmtree(user_file.parent)
+        cases = [("a folder in errors.txt's place", True), ("a folder that takes it", False)]
+        for case, blocked in cases:
+            with self.subTest(case=case):
+                kiva = wine.Kiva(["/s"], platform=None)
+                if blocked:
+                    (kiva.folder / "errors.txt").mkdir()
+                kiva.start()
+                self.assertEqual(kiva.wait(), 0)
+                line = "FAILED to load platform. Unable to continue!\n"
+                if blocked:
+                    # Made when missing, beside nothing else of the program's.
+                    self.assertEqual(user_file.read_text(), line)
+                else:
+                    self.assertEqual(kiva.errors(), line)
+                    self.assertEqual(user_file.read_text(), line, "the user's file took a line it did not need")
 
 
 class ScreenSaver(unittest.TestCase):

@@ -30,4 +30,11 @@ public:
     virtual void ShowCursor(bool show) = 0;
     // Handle of the running executable, for resource lookup (nullptr = itself).
     virtual void* GetModuleHandle() = 0;
+    // A failure line the log sink has just appended to "errors.txt" in the current directory
+    // (written) or could not (a folder its user cannot write, as an installed copy's): the
+    // platform takes it on to where a person will find it.
+    virtual void KeepFailureLine(const char* line, bool written) = 0;
+    // Mixed into the time the random generator is seeded with, so that instances started in the
+    // same second draw different sequences where several run side by side; 0 where one runs.
+    virtual unsigned RandomSeedSalt() = 0;
 };

@@ -28,6 +28,9 @@ struct WaveHeader {
     void* reserved;  // the device's own use while prepared
 };
 
+// The flags of WaveHeader::dwFlags that the devices keep, at the values of winmm's WHDR_*.
+enum : uint32_t { kHeaderDone = 0x01, kHeaderPrepared = 0x02, kHeaderInQueue = 0x10 };
+
 enum : unsigned { kWaveOutDone = 957 };
 
 class WaveOutDevice;  // opaque handle of an open device

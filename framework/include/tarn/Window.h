@@ -30,6 +30,8 @@ public:
     // The pointer's position in pixels. Relative motion keeps accumulating past
     // the screen's edges, so turning the view never stops there.
     virtual void GetPointerPosition(int& x, int& y) = 0;
+    // Can keys reach the listeners at all? Not where another program holds the keyboard.
+    virtual bool KeysReachListeners() { return true; }
 };
 
 // Windows virtual-key codes used by the system.

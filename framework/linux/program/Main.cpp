@@ -5,12 +5,12 @@
 #include "framework/linux/HackMode.h"
 #include "framework/linux/QuitSignals.h"
 
-int main(int argc, char** argv) {
-    // First of all: a signal at any point of the start ends it the orderly way.
-    InstallQuitSignals();
+namespace {
+
+int Run(int argc, char** argv) {
     // Started by a screen saver as its hack: the framework draws into the saver's window and
     // the application gets the switch it shows its display on.
-    if (const char* hackText = EnterHackMode(argc, argv)) return WaveOutWorker::EndProcess(ProgramEntry(hackText));
+    if (const char* hackText = EnterHackMode(argc, argv)) return ProgramEntry(hackText);
 
     // The argument text as Windows hands it over: the arguments joined by blanks.
     std::string text;
@@ -18,5 +18,22 @@ int main(int argc, char** argv) {
         if (i > 1) text += ' ';
         text += argv[i];
     }
-    return WaveOutWorker::EndProcess(ProgramEntry(argc > 1 ? text.c_str() : nullptr));
+    return ProgramEntry(argc > 1 ? text.c_str() : nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before anything opens a descriptor: started with the standard streams closed, the wake
+    // pipe or the X connection would take their numbers and get the log lines.
+    OpenMissingStandardStreams();
+    // From here on SIGTERM, SIGINT and SIGHUP end the program the orderly way. One that comes
+    // earlier, while the dynamic loader and the static start-up run (the first few milliseconds
+    // after exec), still has its default action and kills the process at once.
+    InstallQuitSignals();
+    const int code = Run(argc, argv);
+    // Ended by one of them: dies of it, now that the orderly end is done (a death that runs no
+    // static destruction either).
+    ResendQuitSignal();
+    return WaveOutWorker::EndProcess(code);
 }

@@ -225,6 +225,17 @@ TEST_F(SceneTest, HelpImageIsTintedCyanAndBlendedByItsAlpha) {
     }
 }
 
+TEST_F(SceneTest, WithoutKeysToNameTheHelpImageIsNotDrawn) {
+    GiveSceneTextures();
+    app().helpTexture = Texture(150, 40, 255, 255, 255, 0);  // drawn, and leaves the scene as it is
+    app().Render();
+    const auto scene = Frame();
+    app().helpTexture = Texture(150, 40, 255, 255, 255, 255);
+    app().showKeyHelp = false;
+    app().Render();
+    EXPECT_TRUE(Frame() == scene);
+}
+
 TEST_F(SceneTest, FlashMixesTheFrameWithWhite) {
     GiveSceneTextures();
     const int x = 400, y = 500;  // sky, far from the help image

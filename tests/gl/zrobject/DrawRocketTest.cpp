@@ -194,25 +194,69 @@ TEST_F(DrawRocket, TheOutsideIsTheFrontSide) {
     EXPECT_GT(away, 30);
 }
 
+// Restored whatever the caller had: what Draw turns on or off for itself (normalising, the
+// client arrays) comes back as it was, and the colour is the caller's.
 TEST_F(DrawRocket, LeavesTheCallersStateAsItFoundIt) {
-    GLfloat before[16], after[16], colour[4];
-    GLint depthBefore, depthAfter;
-    glGetFloatv(GL_MODELVIEW_MATRIX, before);
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
-    glColor3f(0.7f, 0.0f, 0.0f);
-    model->Draw();
-    glGetFloatv(GL_MODELVIEW_MATRIX, after);
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]);
-    EXPECT_EQ(depthBefore, depthAfter);
-    EXPECT_FLOAT_EQ(colour[0], 0.7f);
-    EXPECT_FLOAT_EQ(colour[1], 0.0f);
-    EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
-    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
-    EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
-    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    struct CallerState {
+        bool normalize, texCoordArray;
+    };
+    for (const CallerState& state : {CallerState{false, false}, CallerState{true, true}}) {
+        SCOPED_TRACE(state.normalize ? "normalising, a texture coordinate array on" : "plain");
+        if (state.normalize) glEnable(GL_NORMALIZE);
+        if (state.texCoordArray) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        GLfloat before[16], after[16], colour[4];
+        GLint depthBefore, depthAfter;
+        glGetFloatv(GL_MODELVIEW_MATRIX, before);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+        glColor3f(0.7f, 0.0f, 0.0f);
+        model->Draw();
+        glGetFloatv(GL_MODELVIEW_MATRIX, after);
+        glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]);
+        EXPECT_EQ(depthBefore, depthAfter);
+        EXPECT_FLOAT_EQ(colour[0], 0.7f);
+        EXPECT_FLOAT_EQ(colour[1], 0.0f);
+        EXPECT_EQ(glIsEnabled(GL_NORMALIZE), state.normalize);
+        EXPECT_EQ(glIsEnabled(GL_TEXTURE_COORD_ARRAY), state.texCoordArray);
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+        EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glDisable(GL_NORMALIZE);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+}
+
+// The sparks and smoke drawn after the bodies send no normal: they are lit by the one the
+// model leaves, that of the last vertex it sent, not the one current before it (the walls'
+// (-1, 0, 0)), with flat facets or smoothed ones alike. A model with nothing to draw sends no
+// vertex and leaves the normal as it was.
+TEST_F(DrawRocket, LeavesTheNormalOfItsLastVertexCurrent) {
+    for (float crease : {89.0f, 0.0f}) {
+        SCOPED_TRACE(crease);
+        model->SetParameter(crease);
+        const std::vector<float>& normals = model->GetNormals();
+        ASSERT_EQ(normals.size(), 122u * 9);
+        glNormal3f(-1.0f, 0.0f, 0.0f);
+        DrawBody(*model);
+        GLfloat current[4];
+        glGetFloatv(GL_CURRENT_NORMAL, current);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(current[i], normals[normals.size() - 3 + i]) << i;
+        // The model ends with the stick's top end.
+        EXPECT_NEAR(current[0], 0.0f, 1e-6f);
+        EXPECT_NEAR(current[1], 0.0f, 1e-6f);
+        EXPECT_NEAR(current[2], 1.0f, 1e-6f);
+    }
+
+    Pointer<ZRObject> empty(new ZRObject);
+    glNormal3f(-1.0f, 0.0f, 0.0f);
+    DrawBody(*empty);
+    GLfloat current[4];
+    glGetFloatv(GL_CURRENT_NORMAL, current);
+    EXPECT_EQ(current[0], -1.0f);
+    EXPECT_EQ(current[1], 0.0f);
+    EXPECT_EQ(current[2], 0.0f);
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ public:
     }
     void ShowCursor(bool show) override { log.push_back(show ? "cursor on" : "cursor off"); }
     void* GetModuleHandle() override { return nullptr; }
+    void KeepFailureLine(const char* line, bool written) override { keptLines.push_back({line, written}); }
+    unsigned RandomSeedSalt() override { return seedSalt; }
 
     struct Box {
         std::string text, caption;
@@ -59,6 +61,8 @@ public:
     bool modulePathWhole = true;
     std::vector<std::string> debugOutput;
     std::vector<Box> boxes;
+    std::vector<std::pair<std::string, bool>> keptLines;  // each line handed on, and whether it was written
+    unsigned seedSalt = 0;
 };
 
 class FakeWindow : public Window {
@@ -95,11 +99,13 @@ public:
         x = pointerX;
         y = pointerY;
     }
+    bool KeysReachListeners() override { return keysReach; }
 
     CallLog& log;
     std::set<int> keys;
     bool firstButton = false, secondButton = false;
     int pointerX = 0, pointerY = 0;
+    bool keysReach = true;
     std::vector<Pointer<InputListener>> listeners;
 };
 

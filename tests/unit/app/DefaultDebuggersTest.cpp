@@ -49,12 +49,32 @@ TEST_F(SinkTest, Win32SinkCutsLinesLongerThanItsBuffer) {
     EXPECT_EQ(ReadFile("errors.txt"), std::string(1022, 'y') + "\n");
 }
 
-TEST_F(SinkTest, Win32SinkDropsTheLineSilentlyWhenTheFileCannotOpen) {
-    std::filesystem::create_directory("errors.txt");  // a folder in its place cannot be opened for appending
+TEST_F(SinkTest, Win32SinkHandsEachFailureLineOnSayingWhetherErrorsTxtTookIt) {
     DefaultWin32Debugger sink;
-    sink.PrintError("lost\n");
+    sink.PrintError("kept %d\n", 1);
+    std::filesystem::remove("errors.txt");
+    std::filesystem::create_directory("errors.txt");  // a folder in its place cannot be opened for appending
+    sink.PrintError("not kept here\n");
     EXPECT_TRUE(std::filesystem::is_directory("errors.txt"));
-    EXPECT_TRUE(system.debugOutput.empty());
+    EXPECT_EQ(system.keptLines, (std::vector<std::pair<std::string, bool>>{{"kept 1\n", true}, {"not kept here\n", false}}));
+    sink.Print("progress\n");  // progress lines are not handed on
+    EXPECT_EQ(system.keptLines.size(), 2u);
+}
+
+// With the system this program runs on (Linux), not a fake.
+TEST(Win32SinkOnLinux, EveryFailureLineReachesStandardErrorWhereverErrorsTxtIs) {
+    Tarn::SetSystem(nullptr);
+    TempFolder folder;  // and the working directory
+    DefaultWin32Debugger sink;
+    testing::internal::CaptureStderr();
+    sink.PrintError("Unable to create window\n");
+    // A folder in the file's place: as an installed copy's folder, errors.txt cannot be had.
+    std::filesystem::remove("errors.txt");
+    std::filesystem::create_directory("errors.txt");
+    sink.PrintError("*** %s failed!\n", "waveOutOpen");
+    sink.Print("Creating window...\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Unable to create window\n*** waveOutOpen failed!\nCreating window...\n");
 }
 
 TEST(ConsoleSink, BothKindsGoToStandardErrorInCallOrder) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
 #include "AppFakes.h"
 #include "../assets/AssetFixtures.h"
 #include "app/DefaultDebuggers.h"
@@ -97,6 +99,7 @@ public:
         seenCommandLine = Tarn::GetCommandLineA().GetText();
         sinkInForce = dynamic_cast<DefaultWin32Debugger*>(Tarn::GetDebugger()) != nullptr;
         seenFolder = std::filesystem::current_path();
+        firstDraw = std::rand();
         return initialiseResult;
     }
     bool Run() override {
@@ -120,6 +123,7 @@ public:
     std::string seenCommandLine;
     bool sinkInForce = false;
     std::filesystem::path seenFolder;
+    int firstDraw = -1;  // the generator's first number after the entry seeded it
 };
 
 const char* const kPlatform = "fullscreen = no\nwidth = 320\nheight = 240\nvsync = no\nmax_fps = 30\n";
@@ -156,6 +160,28 @@ TEST_F(EntryTest, RunsTheApplicationThroughItsLifeFromTheProgramsFolder) {
     EXPECT_FALSE(std::filesystem::exists(folder.File("errors.txt")));
     // The framework let go of the sink when it cleaned up.
     EXPECT_EQ(dynamic_cast<DefaultWin32Debugger*>(Tarn::GetDebugger()), nullptr);
+}
+
+TEST_F(EntryTest, TheSeedIsTheTimeMixedWithTheSystemsSalt) {
+    // Salt 0 (a single instance) leaves the plain time; another salt changes the sequence.
+    for (unsigned salt : {0u, 0x9e3779b1u, 1u}) {
+        SCOPED_TRACE(salt);
+        TestApplication app(log);
+        app.initialiseResult = false;
+        system.seedSalt = salt;
+        const std::time_t before = std::time(nullptr);
+        ASSERT_EQ(ProgramEntry("/c"), 0);
+        const std::time_t after = std::time(nullptr);
+        auto firstDrawOf = [](unsigned seed) {
+            std::srand(seed);
+            return std::rand();
+        };
+        bool matched = false;
+        for (std::time_t t = before; t <= after && !matched; ++t)
+            matched = app.firstDraw == firstDrawOf(static_cast<unsigned>(t) ^ salt) &&
+                      (salt == 0 || app.firstDraw != firstDrawOf(static_cast<unsigned>(t)));
+        EXPECT_TRUE(matched) << app.firstDraw;
+    }
 }
 
 TEST_F(EntryTest, AnUnquotedCommandLineLeavesTheModulePathAlone) {

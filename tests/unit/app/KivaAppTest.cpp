@@ -120,6 +120,19 @@ TEST_F(KivaAppTest, InitialiseShowsTheWindowAndHidesTheCursorWhenTheWindowIsMade
     EXPECT_EQ(app.GetRefCount(), before + 2);
 }
 
+TEST_F(KivaAppTest, TheKeyHelpIsShownOnlyWhereKeysCanReachTheApplication) {
+    KivaApp& app = GetApp();
+    Tarn::SetCommandLine("/s");
+    for (bool reach : {false, true}) {
+        SCOPED_TRACE(reach);
+        input.keysReach = reach;
+        app.showKeyHelp = !reach;
+        app.Initialise();
+        EXPECT_EQ(app.showKeyHelp, reach);
+        app.Shutdown();
+    }
+}
+
 // A playback the list alone holds, to see that Shutdown lets it go.
 class Watched : public PlayingSound {
 public:

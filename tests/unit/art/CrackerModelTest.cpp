@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include "ArtFiles.h"
@@ -149,6 +150,53 @@ TEST_F(CrackerModel, ObjectsPlacedByTheirMatricesHaveTheirShape)
             EXPECT_LT(Dot(Cross(b - a, c - a), middle - centre), 0.0) << "not clockwise from outside";
         }
         EXPECT_EQ(at, end);
+    }
+}
+
+// The stick, the file's last object, ends with a face of its top end, so that the normal its
+// drawing leaves current for the sparks and smoke is (0, 0, 1). Every face at its corners lies
+// in its plane or at a right angle to it (the stick's sides), so a drawing that smooths faces
+// below a right angle keeps that normal at its last corner too.
+TEST_F(CrackerModel, TheLastFaceIsTheSticksTopEndFacingPlusZ)
+{
+    const std::size_t stick = 2995 + 20;
+    std::size_t at = stick + 12 + 48;
+    std::array<double, 12> m;
+    for (int i = 0; i < 12; ++i)
+        m[i] = F32(cob, at + 4 * i);
+    at += 48;
+    std::vector<Vec3> vertices(U32(cob, at));
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const double x = F32(cob, at + 4 + 12 * i), y = F32(cob, at + 8 + 12 * i), z = F32(cob, at + 12 + 12 * i);
+        vertices[i] = {m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
+                       m[8] * x + m[9] * y + m[10] * z + m[11]};
+    }
+    at += 4 + 12 * vertices.size();
+    at += 4 + 8 * U32(cob, at);
+    std::vector<std::array<std::uint32_t, 3>> faces(U32(cob, at));
+    for (std::size_t f = 0; f < faces.size(); ++f)
+        for (int c = 0; c < 3; ++c)
+            faces[f][c] = U32(cob, at + 4 + 29 * f + 5 + 8 * c);
+    ASSERT_EQ(faces.size(), 60u);
+
+    // Outwards: the file's triangles run clockwise seen from outside.
+    auto outward = [&](const std::array<std::uint32_t, 3>& t) {
+        const Vec3 a = vertices[t[0]], n = Cross(vertices[t[2]] - a, vertices[t[1]] - a);
+        const double length = std::sqrt(Dot(n, n));
+        return Vec3{n.x / length, n.y / length, n.z / length};
+    };
+    const std::array<std::uint32_t, 3> last = faces.back();
+    const Vec3 normal = outward(last);
+    EXPECT_NEAR(normal.x, 0.0, 1e-6);
+    EXPECT_NEAR(normal.y, 0.0, 1e-6);
+    EXPECT_NEAR(normal.z, 1.0, 1e-6);
+    for (std::uint32_t v : last)
+        EXPECT_EQ(Decimals4(vertices[v].z), Decimals4(1.3415)) << "a corner off the top end";
+    for (const auto& face : faces) {
+        if (std::find_first_of(face.begin(), face.end(), last.begin(), last.end()) == face.end())
+            continue;
+        const double cosine = Dot(outward(face), normal);
+        EXPECT_TRUE(std::abs(cosine - 1.0) < 1e-6 || std::abs(cosine) < 1e-6) << cosine;
     }
 }
 

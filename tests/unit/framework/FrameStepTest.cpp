@@ -53,4 +53,19 @@ TEST(FrameStep, AFixedStepReplacesTheClocksTimeAndABadOneIsIgnored) {
     unsetenv("TARN_FRAME_STEP");
 }
 
+// After a wait in which nothing was drawn, the scene goes on by one frame, as at the start.
+TEST(FrameStep, AfterAWaitTheFirstStepIsOneFramesNotTheWait) {
+    unsetenv("TARN_FRAME_STEP");
+    SteppedApplication application;
+    FrameLimiter limiter(10.0);
+    limiter.BeginFrame(&application, 10.0, 20);
+    limiter.BeginFrame(&application, 10.05, 20);
+    EXPECT_FLOAT_EQ(application.frameTime, 0.05f);
+    limiter.Resume();
+    limiter.BeginFrame(&application, 95.0, 20);
+    EXPECT_FLOAT_EQ(application.frameTime, 0.05f);
+    limiter.BeginFrame(&application, 95.1, 20);
+    EXPECT_NEAR(application.frameTime, 0.1f, 1e-5);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include "FrameworkTestSupport.h"
+#include "framework/linux/HackMode.h"
 
 namespace {
 
@@ -68,4 +69,20 @@ TEST(LinuxWindow, CreateFailsQuietlyWithoutADisplay) {
     EXPECT_TRUE(captured.log->errors.empty());
     EXPECT_FALSE(Tarn::GetApplication() && Tarn::GetApplication()->Run());
     Tarn::CleanUp();
+}
+
+TEST(LinuxSystem, AHackMixesItsProcessIntoTheSeedAndGetsNoKeys) {
+    System* system = Tarn::GetSystem();
+    const char* plain[] = {"kiva", "/s"};
+    EnterHackMode(2, plain);
+    EXPECT_EQ(system->RandomSeedSalt(), 0u);
+    EXPECT_TRUE(Tarn::GetInput()->KeysReachListeners());
+    const char* hack[] = {"kiva", "--root"};
+    EnterHackMode(2, hack);
+    const unsigned salt = system->RandomSeedSalt();
+    EXPECT_NE(salt, 0u);
+    EXPECT_EQ(salt, static_cast<unsigned>(getpid()) * 2654435761u);
+    // The saver holds the keyboard.
+    EXPECT_FALSE(Tarn::GetInput()->KeysReachListeners());
+    EnterHackMode(2, plain);
 }

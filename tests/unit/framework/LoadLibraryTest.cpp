@@ -20,6 +20,8 @@ public:
     bool FindTopLevelWindow(const char*) override { return false; }
     void ShowCursor(bool) override {}
     void* GetModuleHandle() override { return nullptr; }
+    void KeepFailureLine(const char*, bool) override {}
+    unsigned RandomSeedSalt() override { return 0; }
 
     bool whole = true;
 
