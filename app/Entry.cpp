@@ -26,7 +26,8 @@ const char* const kNotDeclaredReport =
 const char* const kNotDeclaredCaption = "Unable To Initialise Tarn";
 // The program reads its platform and plug-in from its own folder: without it, none other will do.
 const char* const kPathTooLong = "The program's path is too long to be read whole. Unable to continue!\n";
-const char* const kFolderNotEntered = "Unable to make the program's folder %s the working directory. Unable to continue!\n";
+const char* const kFolderNotEntered =
+    "Unable to make the program's folder %s the working directory. Unable to continue!\n";
 
 // Formats a report into a buffer of its own, cut to fit, and shows it.
 void ShowReport(const char* caption, const char* format, ...) {

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr float kWalkSpeed = 5.0f;   // world units per second
-constexpr float kRunSpeed = 10.0f;   // with Shift held
+constexpr float kWalkSpeed = 5.0f;  // world units per second
+constexpr float kRunSpeed = 10.0f;  // with Shift held
 constexpr float kDegreesPerPixel = 0.5f;
 constexpr float kPitchLimit = 90.0f;
 constexpr int32_t kNoPointerYet = -200;
@@ -73,7 +73,9 @@ void KivaApp::OnKey(int kind, int keyCode) {
         for (int32_t i = 0; i < fireworks.count; ++i) unburst += fireworks.items[i]->exploded ? 0 : 1;
         Tarn::GetDebugger()->Print("fireworks: %d, %d unburst, oldest %s\n", static_cast<int>(fireworks.count),
                                    static_cast<int>(unburst),
-                                   fireworks.count == 0 ? "none" : fireworks.items[0]->exploded ? "burst" : "unburst");
+                                   fireworks.count == 0           ? "none"
+                                   : fireworks.items[0]->exploded ? "burst"
+                                                                  : "unburst");
     }
     switch (keyCode) {
     case VirtualKey::P:
@@ -82,14 +84,11 @@ void KivaApp::OnKey(int kind, int keyCode) {
                                    static_cast<double>(cameraPosition[2]), static_cast<double>(cameraPitch),
                                    static_cast<double>(cameraYaw));
         break;
-    case VirtualKey::Add:
-        Launch();
-        break;
+    case VirtualKey::Add: Launch(); break;
     case VirtualKey::Subtract:
         if (fireworks.count > 0) fireworks.RemoveAt(0);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

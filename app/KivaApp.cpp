@@ -28,8 +28,7 @@ bool IsScreenSaverSwitch(const char* argumentText) {
     return *argumentText == '\0' && *expected == '\0';
 }
 
-KivaApp::KivaApp()
-    : fireworks(), model(nullptr), launchClip(), explodeClip(), sounds() {
+KivaApp::KivaApp() : fireworks(), model(nullptr), launchClip(), explodeClip(), sounds() {
     // Held by itself for good: the listeners' references never bring the
     // count to zero, only static destruction ends the object.
     AddRef();

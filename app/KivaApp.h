@@ -62,8 +62,8 @@ public:
     SoundClip launchClip;
     SoundClip explodeClip;
     WaveOutDevice* waveOut;
-    bool audioClosing;       // guarded by soundLock
-    int32_t returnedBuffers; // guarded by soundLock
+    bool audioClosing;        // guarded by soundLock
+    int32_t returnedBuffers;  // guarded by soundLock
     PointerList<PlayingSound> sounds;
 
     // Guards sounds, the playbacks in it, audioClosing, returnedBuffers and

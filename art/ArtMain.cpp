@@ -10,8 +10,7 @@
 
 namespace {
 
-bool WriteFile(const std::filesystem::path& path, const art::Bytes& bytes)
-{
+bool WriteFile(const std::filesystem::path& path, const art::Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();
@@ -24,8 +23,7 @@ bool WriteFile(const std::filesystem::path& path, const art::Bytes& bytes)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: kiva_art OUTPUT_DIR FONT.ttf\n");
         return 2;
@@ -44,32 +42,31 @@ int main(int argc, char** argv)
     }
     const std::vector<art::Image> horizons = art::MakeHorizons();
     const std::vector<std::pair<std::string, art::Image>> images = {
-        {"wall.tga", art::MakeWall()},  {"particle.tga", art::MakeParticle()}, {"banner.tga", banner},
-        {"help.tga", help},             {"sky.tga", art::MakeSky()},         {"floor.tga", art::MakeFloor()},
-        {"front.tga", horizons[0]},     {"right.tga", horizons[1]},          {"left.tga", horizons[3]},
-        {"back.tga", horizons[2]},
+        {"wall.tga", art::MakeWall()}, {"particle.tga", art::MakeParticle()},
+        {"banner.tga", banner},        {"help.tga", help},
+        {"sky.tga", art::MakeSky()},   {"floor.tga", art::MakeFloor()},
+        {"front.tga", horizons[0]},    {"right.tga", horizons[1]},
+        {"left.tga", horizons[3]},     {"back.tga", horizons[2]},
     };
     auto image = [&](const std::string& name) {
         for (const auto& [imageName, picture] : images)
-            if (imageName == name)
-                return art::EncodeTga(picture);
+            if (imageName == name) return art::EncodeTga(picture);
         return art::Bytes();
     };
 
     // Directory order, which the loader does not follow: it finds members by name.
     const std::vector<art::Member> members = {
-        {"wall.tga", image("wall.tga")},     {"cracker.cob", art::MakeModel()},
+        {"wall.tga", image("wall.tga")},         {"cracker.cob", art::MakeModel()},
         {"particle.tga", image("particle.tga")}, {"banner.tga", image("banner.tga")},
         {"launch.wav", art::MakeLaunchSound()},  {"explode.wav", art::MakeExplodeSound()},
-        {"help.tga", image("help.tga")},     {"sky.tga", image("sky.tga")},
-        {"floor.tga", image("floor.tga")},   {"front.tga", image("front.tga")},
-        {"right.tga", image("right.tga")},   {"left.tga", image("left.tga")},
+        {"help.tga", image("help.tga")},         {"sky.tga", image("sky.tga")},
+        {"floor.tga", image("floor.tga")},       {"front.tga", image("front.tga")},
+        {"right.tga", image("right.tga")},       {"left.tga", image("left.tga")},
         {"back.tga", image("back.tga")},
     };
 
     bool ok = true;
-    for (const art::Member& member : members)
-        ok = WriteFile(output / "members" / member.name, member.bytes) && ok;
+    for (const art::Member& member : members) ok = WriteFile(output / "members" / member.name, member.bytes) && ok;
     for (const auto& [name, picture] : images) {
         const std::filesystem::path preview = output / "preview" / (name.substr(0, name.size() - 4) + ".png");
         if (!art::WritePreview(picture, preview.string())) {

@@ -10,23 +10,18 @@ namespace {
 constexpr int kFooterSize = 26;
 constexpr std::uint8_t kDescriptorAlphaBits = 8;
 
-std::uint8_t ToByte(float value)
-{
-    return std::uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-}
+std::uint8_t ToByte(float value) { return std::uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
 
-Bytes EncodeTga(const Image& image)
-{
+Bytes EncodeTga(const Image& image) {
     const int bytesPerPixel = image.depth / 8;
     Bytes out;
     out.reserve(18 + std::size_t(image.width) * image.height * bytesPerPixel + kFooterSize);
-    PutU8(out, 0);  // no image id
-    PutU8(out, 0);  // no colour map
-    PutU8(out, 2);  // uncompressed true colour
-    for (int i = 0; i < 9; ++i)
-        PutU8(out, 0);  // colour map spec and origin
+    PutU8(out, 0);                              // no image id
+    PutU8(out, 0);                              // no colour map
+    PutU8(out, 2);                              // uncompressed true colour
+    for (int i = 0; i < 9; ++i) PutU8(out, 0);  // colour map spec and origin
     PutU16(out, std::uint16_t(image.width));
     PutU16(out, std::uint16_t(image.height));
     PutU8(out, std::uint8_t(image.depth));
@@ -37,8 +32,7 @@ Bytes EncodeTga(const Image& image)
             PutU8(out, ToByte(c.b));
             PutU8(out, ToByte(c.g));
             PutU8(out, ToByte(c.r));
-            if (bytesPerPixel == 4)
-                PutU8(out, ToByte(c.a));
+            if (bytesPerPixel == 4) PutU8(out, ToByte(c.a));
         }
     }
     PutU32(out, 0);  // no extension area
@@ -48,8 +42,7 @@ Bytes EncodeTga(const Image& image)
     return out;
 }
 
-bool WritePreview(const Image& image, const std::string& path)
-{
+bool WritePreview(const Image& image, const std::string& path) {
     const int channels = image.depth / 8;
     std::vector<std::uint8_t> rgba;
     rgba.reserve(image.pixels.size() * channels);
@@ -57,11 +50,9 @@ bool WritePreview(const Image& image, const std::string& path)
         rgba.push_back(ToByte(c.r));
         rgba.push_back(ToByte(c.g));
         rgba.push_back(ToByte(c.b));
-        if (channels == 4)
-            rgba.push_back(ToByte(c.a));
+        if (channels == 4) rgba.push_back(ToByte(c.a));
     }
-    return stbi_write_png(path.c_str(), image.width, image.height, channels, rgba.data(),
-                          image.width * channels) != 0;
+    return stbi_write_png(path.c_str(), image.width, image.height, channels, rgba.data(), image.width * channels) != 0;
 }
 
 }  // namespace art

@@ -17,24 +17,19 @@ struct Image {
     Colour& At(int x, int y) { return pixels[std::size_t(y) * width + x]; }
     const Colour& At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     // Wrapping access, for pictures that tile.
-    Colour& Wrapped(int x, int y)
-    {
-        return At(((x % width) + width) % width, ((y % height) + height) % height);
-    }
+    Colour& Wrapped(int x, int y) { return At(((x % width) + width) % width, ((y % height) + height) % height); }
 
     int width, height;
     int depth;  // 24 or 32 bits once written
     std::vector<Colour> pixels;
 };
 
-inline Colour Mix(const Colour& a, const Colour& b, float t)
-{
+inline Colour Mix(const Colour& a, const Colour& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 // Adds light (stars, glows) without going past white.
-inline void AddLight(Colour& c, const Colour& light, float amount)
-{
+inline void AddLight(Colour& c, const Colour& light, float amount) {
     c.r = std::min(1.0f, c.r + light.r * amount);
     c.g = std::min(1.0f, c.g + light.g * amount);
     c.b = std::min(1.0f, c.b + light.b * amount);

@@ -19,16 +19,12 @@ const Colour kGold = {1.0f, 0.78f, 0.30f, 1.0f};
 const Colour kRose = {1.0f, 0.36f, 0.42f, 1.0f};
 const Colour kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
 
-std::uint8_t ToByte(float value)
-{
-    return std::uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-}
+std::uint8_t ToByte(float value) { return std::uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
 
 double Clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
 
 // Distance from p to the segment a-b, and how far along it (0 at a, 1 at b) the nearest point is.
-double SegmentDistance(double px, double py, double ax, double ay, double bx, double by, double& along)
-{
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by, double& along) {
     const double dx = bx - ax, dy = by - ay;
     along = Clamp01(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy));
     const double ex = px - (ax + dx * along), ey = py - (ay + dy * along);
@@ -36,8 +32,7 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 }
 
 // Inside the rounded square the icon stands on (coordinates in [0, 1]).
-bool InTile(double x, double y, double margin, double corner)
-{
+bool InTile(double x, double y, double margin, double corner) {
     const double cx = std::clamp(x, margin + corner, 1.0 - margin - corner);
     const double cy = std::clamp(y, margin + corner, 1.0 - margin - corner);
     const double dx = x - cx, dy = y - cy;
@@ -51,8 +46,7 @@ struct Ray {
 
 // The colour at one point of the icon, sky and sparks, before the tile's edge is applied.
 Colour Shade(double x, double y, int size, const std::vector<Ray>& rays,
-             const std::vector<std::pair<double, double>>& stars)
-{
+             const std::vector<std::pair<double, double>>& stars) {
     Colour c = Mix(kSkyTop, kSkyLow, float(y));
     // Strokes no thinner than a pixel, so 16 pixels still show every ray, and no bolder, so
     // the rays stay apart.
@@ -85,8 +79,7 @@ Colour Shade(double x, double y, int size, const std::vector<Ray>& rays,
 
 }  // namespace
 
-Image MakeIcon(int size)
-{
+Image MakeIcon(int size) {
     // Fewer, bolder rays where there are few pixels to share.
     const int rayCount = size < 32 ? 8 : 12;
     std::vector<Ray> rays;
@@ -100,8 +93,7 @@ Image MakeIcon(int size)
         Random random(0x4B495641ull);  // the same sky in every build
         for (int i = 0; i < 24; ++i) {
             const double sx = random.Range(0.1, 0.9), sy = random.Range(0.08, 0.9);
-            if (std::hypot(sx - 0.5, sy - 0.46) > 0.42)
-                stars.push_back({sx, sy});
+            if (std::hypot(sx - 0.5, sy - 0.46) > 0.42) stars.push_back({sx, sy});
         }
     }
     const double margin = size < 32 ? 0.0 : 0.03;
@@ -114,8 +106,7 @@ Image MakeIcon(int size)
                 for (int sx = 0; sx < kSupersamples; ++sx) {
                     const double x = (px + (sx + 0.5) / kSupersamples) / size;
                     const double y = (py + (sy + 0.5) / kSupersamples) / size;
-                    if (!InTile(x, y, margin, corner))
-                        continue;
+                    if (!InTile(x, y, margin, corner)) continue;
                     const Colour c = Shade(x, y, size, rays, stars);
                     sum.r += c.r;
                     sum.g += c.g;
@@ -125,23 +116,21 @@ Image MakeIcon(int size)
             const float samples = float(kSupersamples * kSupersamples);
             // Colour unpremultiplied, so the tile's soft edge keeps the sky's colour.
             const float coverage = sum.a;
-            image.At(px, py) = coverage > 0 ? Colour{sum.r / coverage, sum.g / coverage, sum.b / coverage,
-                                                     coverage / samples}
-                                            : Colour{0, 0, 0, 0};
+            image.At(px, py) = coverage > 0
+                                   ? Colour{sum.r / coverage, sum.g / coverage, sum.b / coverage, coverage / samples}
+                                   : Colour{0, 0, 0, 0};
         }
     return image;
 }
 
-Bytes EncodeIco(const std::vector<Image>& images)
-{
+Bytes EncodeIco(const std::vector<Image>& images) {
     std::vector<Bytes> encoded;
     for (const Image& image : images) {
         Bytes bytes;
         if (image.width >= kPngFrom) {
             std::vector<std::uint8_t> rgba;
             for (const Colour& c : image.pixels)
-                for (float v : {c.r, c.g, c.b, c.a})
-                    rgba.push_back(ToByte(v));
+                for (float v : {c.r, c.g, c.b, c.a}) rgba.push_back(ToByte(v));
             stbi_write_png_to_func(
                 [](void* context, void* data, int size) {
                     auto* out = static_cast<Bytes*>(context);
@@ -154,23 +143,20 @@ Bytes EncodeIco(const std::vector<Image>& images)
             PutU32(bytes, 40);
             PutU32(bytes, std::uint32_t(image.width));
             PutU32(bytes, std::uint32_t(image.height * 2));
-            PutU16(bytes, 1);   // planes
-            PutU16(bytes, 32);  // bits per pixel
-            for (int i = 0; i < 6; ++i)
-                PutU32(bytes, 0);  // uncompressed; size, resolution and palette unused
+            PutU16(bytes, 1);                              // planes
+            PutU16(bytes, 32);                             // bits per pixel
+            for (int i = 0; i < 6; ++i) PutU32(bytes, 0);  // uncompressed; size, resolution and palette unused
             for (int y = image.height - 1; y >= 0; --y)
                 for (int x = 0; x < image.width; ++x) {
                     const Colour& c = image.At(x, y);
-                    for (float v : {c.b, c.g, c.r, c.a})
-                        PutU8(bytes, ToByte(v));
+                    for (float v : {c.b, c.g, c.r, c.a}) PutU8(bytes, ToByte(v));
                 }
             // The mask, for the old drawing path: set where the icon is fully transparent.
             const int maskRow = ((image.width + 31) / 32) * 4;
             for (int y = image.height - 1; y >= 0; --y) {
                 Bytes row(std::size_t(maskRow), 0);
                 for (int x = 0; x < image.width; ++x)
-                    if (ToByte(image.At(x, y).a) == 0)
-                        row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+                    if (ToByte(image.At(x, y).a) == 0) row[std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
                 bytes.insert(bytes.end(), row.begin(), row.end());
             }
         }
@@ -186,7 +172,7 @@ Bytes EncodeIco(const std::vector<Image>& images)
     for (std::size_t i = 0; i < images.size(); ++i) {
         PutU8(out, std::uint8_t(images[i].width >= 256 ? 0 : images[i].width));  // 0 stands for 256
         PutU8(out, std::uint8_t(images[i].height >= 256 ? 0 : images[i].height));
-        PutU8(out, 0);   // no palette
+        PutU8(out, 0);  // no palette
         PutU8(out, 0);
         PutU16(out, 1);  // planes
         PutU16(out, 32);
@@ -194,8 +180,7 @@ Bytes EncodeIco(const std::vector<Image>& images)
         PutU32(out, offset);
         offset += std::uint32_t(encoded[i].size());
     }
-    for (const Bytes& bytes : encoded)
-        out.insert(out.end(), bytes.begin(), bytes.end());
+    for (const Bytes& bytes : encoded) out.insert(out.end(), bytes.begin(), bytes.end());
     return out;
 }
 

@@ -40,8 +40,7 @@ struct Mesh {
 };
 
 void PutChunkHead(Bytes& out, std::string_view type, std::uint16_t major, std::uint16_t minor, std::uint32_t id,
-                  std::uint32_t parent, std::uint32_t size)
-{
+                  std::uint32_t parent, std::uint32_t size) {
     PutText(out, type);
     PutU16(out, major);
     PutU16(out, minor);
@@ -50,23 +49,19 @@ void PutChunkHead(Bytes& out, std::string_view type, std::uint16_t major, std::u
     PutU32(out, size);
 }
 
-void PutAxes(Bytes& out, Vec3 centre)
-{
+void PutAxes(Bytes& out, Vec3 centre) {
     const float axes[12] = {centre.x, centre.y, centre.z, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (float f : axes)
-        PutF32(out, f);
+    for (float f : axes) PutF32(out, f);
 }
 
 // Rotation by kTwist about z, scale (radius, radius, kHalfLength), lift to centreZ.
-std::array<float, 12> PlacementMatrix(const Placement& place)
-{
+std::array<float, 12> PlacementMatrix(const Placement& place) {
     const double angle = kTwist * std::numbers::pi / 180.0;
     const float c = float(std::cos(angle)) * place.radius, s = float(std::sin(angle)) * place.radius;
     return {c, -s, 0, 0, s, c, 0, 0, 0, 0, kHalfLength, place.centreZ};
 }
 
-Vec3 Ring(int i, float z)
-{
+Vec3 Ring(int i, float z) {
     const double angle = 2.0 * std::numbers::pi * i / kSides;
     return {float(std::cos(angle)), float(std::sin(angle)), z};
 }
@@ -74,14 +69,11 @@ Vec3 Ring(int i, float z)
 // Side wall: rings 0 (bottom, vertices 0..15) and 1 (top, 16..31), texture
 // coordinates 0..16 along the bottom and 17..33 along the top (the seam is
 // doubled). Triangles run clockwise as seen from outside.
-void AddSides(Mesh& mesh)
-{
+void AddSides(Mesh& mesh) {
     for (int ring = 0; ring < 2; ++ring)
-        for (int i = 0; i < kSides; ++i)
-            mesh.vertices.push_back(Ring(i, ring == 0 ? -1.0f : 1.0f));
+        for (int i = 0; i < kSides; ++i) mesh.vertices.push_back(Ring(i, ring == 0 ? -1.0f : 1.0f));
     for (int ring = 0; ring < 2; ++ring)
-        for (int i = 0; i <= kSides; ++i)
-            mesh.texCoords.push_back({float(i) / kSides, float(ring)});
+        for (int i = 0; i <= kSides; ++i) mesh.texCoords.push_back({float(i) / kSides, float(ring)});
     for (std::uint32_t i = 0; i < kSides; ++i) {
         const std::uint32_t next = (i + 1) % kSides;
         const Corner b0{i, i}, b1{next, i + 1}, t0{kSides + i, kSides + 1 + i}, t1{kSides + next, kSides + 2 + i};
@@ -91,8 +83,7 @@ void AddSides(Mesh& mesh)
 }
 
 // A flat 16-gon over a ring as a fan of 14 triangles; `top` says which way is out.
-void AddCap(Mesh& mesh, std::uint32_t firstVertex, std::uint32_t firstTexCoord, bool top)
-{
+void AddCap(Mesh& mesh, std::uint32_t firstVertex, std::uint32_t firstTexCoord, bool top) {
     for (std::uint32_t i = 1; i + 1 < kSides; ++i) {
         const Corner a{firstVertex, firstTexCoord}, b{firstVertex + i, firstTexCoord + i},
             c{firstVertex + i + 1, firstTexCoord + i + 1};
@@ -100,8 +91,7 @@ void AddCap(Mesh& mesh, std::uint32_t firstVertex, std::uint32_t firstTexCoord, 
     }
 }
 
-Mesh MakeBody()
-{
+Mesh MakeBody() {
     Mesh mesh;
     AddSides(mesh);
     // The bottom keeps its own planar texture coordinates (34..49).
@@ -129,8 +119,7 @@ Mesh MakeBody()
 // (towards -z), so each light falls on them at about 0.7 of its strength and every colour comes
 // out bright and saturated, while smoke on the ground, between the lights and the viewer, has
 // the ambient light alone and stays a soft grey.
-Mesh MakeStick()
-{
+Mesh MakeStick() {
     Mesh mesh;
     AddSides(mesh);
     AddCap(mesh, 0, 0, false);
@@ -140,8 +129,7 @@ Mesh MakeStick()
 
 constexpr std::uint32_t kFaceBytes = 1 + 2 + 2 + 3 * 8;
 
-void PutPolygonObject(Bytes& out, std::uint32_t id, std::uint16_t dupCount, const Mesh& mesh, const Placement& place)
-{
+void PutPolygonObject(Bytes& out, std::uint32_t id, std::uint16_t dupCount, const Mesh& mesh, const Placement& place) {
     const std::uint32_t size = 2 + 2 + 8 + 48 + 48 + 4 + 12 * std::uint32_t(mesh.vertices.size()) + 4 +
                                8 * std::uint32_t(mesh.texCoords.size()) + 4 +
                                kFaceBytes * std::uint32_t(mesh.faces.size());
@@ -150,8 +138,7 @@ void PutPolygonObject(Bytes& out, std::uint32_t id, std::uint16_t dupCount, cons
     PutU16(out, 8);
     PutText(out, "Cylinder");
     PutAxes(out, {0, 0, place.centreZ});
-    for (float f : PlacementMatrix(place))
-        PutF32(out, f);
+    for (float f : PlacementMatrix(place)) PutF32(out, f);
     PutU32(out, std::uint32_t(mesh.vertices.size()));
     for (const Vec3& v : mesh.vertices) {
         PutF32(out, v.x);
@@ -175,35 +162,30 @@ void PutPolygonObject(Bytes& out, std::uint32_t id, std::uint16_t dupCount, cons
     }
 }
 
-void PutUnit(Bytes& out, std::uint32_t id, std::uint32_t parent)
-{
+void PutUnit(Bytes& out, std::uint32_t id, std::uint32_t parent) {
     PutChunkHead(out, "Unit", 0, 1, id, parent, 2);
     PutU16(out, 2);
 }
 
-void PutMaterial(Bytes& out, std::uint32_t id, std::uint32_t parent)
-{
+void PutMaterial(Bytes& out, std::uint32_t id, std::uint32_t parent) {
     PutChunkHead(out, "Mat1", 0, 5, id, parent, 37);
     PutU16(out, 0);  // material number
     PutU8(out, 'p');
     PutU8(out, 'a');
     PutU8(out, 32);  // facet angle
-    for (float f : {0.8235f, 0.8235f, 0.8235f, 1.0f, 0.45f, 0.1f, 0.0f, 1.0f})
-        PutF32(out, f);
+    for (float f : {0.8235f, 0.8235f, 0.8235f, 1.0f, 0.45f, 0.1f, 0.0f, 1.0f}) PutF32(out, f);
 }
 
 }  // namespace
 
-Bytes MakeModel()
-{
+Bytes MakeModel() {
     Bytes out;
     PutText(out, "Caligari V00.01BLH             \n");
     PutChunkHead(out, "Grou", 0, 1, kGroupId, 0, 100);
     PutU16(out, 1);  // duplicate count
     PutU16(out, 0);  // no name
     PutAxes(out, {0, 0, 0});
-    for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, kGroupLift})
-        PutF32(out, f);
+    for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, kGroupLift}) PutF32(out, f);
     PutUnit(out, 13840585, kGroupId);
     PutPolygonObject(out, 13840772, 0, MakeBody(), kBodyPlace);
     PutUnit(out, 13840773, 13840772);

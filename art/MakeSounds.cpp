@@ -12,8 +12,8 @@ namespace {
 constexpr double kRate = 11025.0;
 constexpr std::size_t kLaunchLength = 11985;
 constexpr std::size_t kExplodeLength = 21502;
-constexpr double kHeadroom = 0.92;    // peak level, of full scale
-constexpr double kFadeIn = 0.003;    // seconds: short, to keep the bang sharp, but no click
+constexpr double kHeadroom = 0.92;  // peak level, of full scale
+constexpr double kFadeIn = 0.003;   // seconds: short, to keep the bang sharp, but no click
 constexpr double kFadeOut = 0.012;
 constexpr std::size_t kInfoBody = 66;  // the LIST chunk after the data
 constexpr double kPi = std::numbers::pi;
@@ -21,8 +21,7 @@ constexpr double kPi = std::numbers::pi;
 // Chamberlin state-variable filter; band-pass output.
 struct BandPass {
     double low = 0, band = 0;
-    double Step(double input, double centre, double damping)
-    {
+    double Step(double input, double centre, double damping) {
         const double f = 2.0 * std::sin(kPi * std::min(centre, kRate / 6.0) / kRate);
         const double high = input - low - damping * band;
         band += f * high;
@@ -33,8 +32,7 @@ struct BandPass {
 
 struct OnePole {
     double state = 0;
-    double LowPass(double input, double cutoff)
-    {
+    double LowPass(double input, double cutoff) {
         const double k = 1.0 - std::exp(-2.0 * kPi * cutoff / kRate);
         state += k * (input - state);
         return state;
@@ -44,11 +42,9 @@ struct OnePole {
 double Smooth(double t) { return t <= 0 ? 0 : t >= 1 ? 1 : t * t * (3 - 2 * t); }
 
 // Scales to the headroom, fades both ends and quantises around 128.
-Bytes Quantise(std::vector<double> wave)
-{
+Bytes Quantise(std::vector<double> wave) {
     double peak = 1e-9;
-    for (double v : wave)
-        peak = std::max(peak, std::abs(v));
+    for (double v : wave) peak = std::max(peak, std::abs(v));
     const double fadeIn = kFadeIn * kRate, fadeOut = kFadeOut * kRate;
     Bytes samples(wave.size());
     for (std::size_t i = 0; i < wave.size(); ++i) {
@@ -59,8 +55,7 @@ Bytes Quantise(std::vector<double> wave)
     return samples;
 }
 
-void PutInfoText(Bytes& out, std::string_view id, std::string_view text, std::size_t size)
-{
+void PutInfoText(Bytes& out, std::string_view id, std::string_view text, std::size_t size) {
     PutText(out, id);
     PutU32(out, std::uint32_t(size));
     const std::size_t start = out.size();
@@ -68,8 +63,7 @@ void PutInfoText(Bytes& out, std::string_view id, std::string_view text, std::si
     out.resize(start + size, 0);
 }
 
-Bytes EncodeWav(const Bytes& samples, std::string_view comment)
-{
+Bytes EncodeWav(const Bytes& samples, std::string_view comment) {
     Bytes out;
     PutText(out, "RIFF");
     PutU32(out, 0);  // filled in below
@@ -85,8 +79,7 @@ Bytes EncodeWav(const Bytes& samples, std::string_view comment)
     PutText(out, "data");
     PutU32(out, std::uint32_t(samples.size()));
     out.insert(out.end(), samples.begin(), samples.end());
-    if (samples.size() % 2)
-        PutU8(out, 0);  // pad byte
+    if (samples.size() % 2) PutU8(out, 0);  // pad byte
     // A LIST of exactly kInfoBody bytes: "INFO", the program, the comment.
     PutText(out, "LIST");
     PutU32(out, kInfoBody);
@@ -102,8 +95,7 @@ Bytes EncodeWav(const Bytes& samples, std::string_view comment)
 
 // A rising whoosh: noise through a band-pass whose centre sweeps up, swelling
 // and then dying away as the rocket leaves.
-Bytes MakeLaunchSound()
-{
+Bytes MakeLaunchSound() {
     Random random(0x1A0C4ull);
     std::vector<double> wave(kLaunchLength);
     BandPass sweep, sweepAgain, upper;
@@ -125,8 +117,7 @@ Bytes MakeLaunchSound()
 
 // A sharp bang (a thump and a burst of noise), then crackle: sparks popping
 // ever more rarely and quietly, over a fading hiss.
-Bytes MakeExplodeSound()
-{
+Bytes MakeExplodeSound() {
     Random random(0xB0Bull);
     std::vector<double> wave(kExplodeLength, 0.0);
     OnePole burstFilter, tailFilter;

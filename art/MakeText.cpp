@@ -19,8 +19,7 @@ const std::u32string kGreeting = U"Season\u2019s greetings from Kiva";
 struct Coverage {
     Coverage(int w, int h) : width(w), height(h), value(std::size_t(w) * h, 0.0f) {}
     float& At(int x, int y) { return value[std::size_t(y) * width + x]; }
-    float Get(int x, int y) const
-    {
+    float Get(int x, int y) const {
         return x < 0 || y < 0 || x >= width || y >= height ? 0.0f : value[std::size_t(y) * width + x];
     }
     int width, height;
@@ -29,21 +28,16 @@ struct Coverage {
 
 class Font {
 public:
-    explicit Font(const std::string& path)
-    {
+    explicit Font(const std::string& path) {
         if (FT_Init_FreeType(&library) != 0) {
             library = nullptr;
             return;
         }
-        if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
-            face = nullptr;
+        if (FT_New_Face(library, path.c_str(), 0, &face) != 0) face = nullptr;
     }
-    ~Font()
-    {
-        if (face)
-            FT_Done_Face(face);
-        if (library)
-            FT_Done_FreeType(library);
+    ~Font() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
     }
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
@@ -51,36 +45,30 @@ public:
     bool Usable() const { return face != nullptr; }
 
     // Loads and renders one glyph; `embolden` thickens strokes, in pixels.
-    FT_GlyphSlot Glyph(char32_t code, double embolden)
-    {
-        if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
-            return nullptr;
+    FT_GlyphSlot Glyph(char32_t code, double embolden) {
+        if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return nullptr;
         if (embolden > 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
             FT_Outline_Embolden(&face->glyph->outline, FT_Pos(embolden * 64));
-        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
-            return nullptr;
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return nullptr;
         return face->glyph;
     }
 
     // Width of a line in pixels, kerning and advances included.
-    double Measure(const std::u32string& text, int size, double embolden)
-    {
+    double Measure(const std::u32string& text, int size, double embolden) {
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
         double width = 0;
         FT_UInt previous = 0;
         for (char32_t code : text) {
             const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(code));
             width += Kerning(previous, index);
-            if (FT_GlyphSlot glyph = Glyph(code, embolden))
-                width += glyph->advance.x / 64.0;
+            if (FT_GlyphSlot glyph = Glyph(code, embolden)) width += glyph->advance.x / 64.0;
             previous = index;
         }
         return width;
     }
 
     // Draws a line centred on centreX with its baseline at row `baseline`.
-    void Draw(Coverage& into, const std::u32string& text, int size, double embolden, double centreX, int baseline)
-    {
+    void Draw(Coverage& into, const std::u32string& text, int size, double embolden, double centreX, int baseline) {
         double pen = std::round(centreX - Measure(text, size, embolden) / 2.0);
         FT_UInt previous = 0;
         for (char32_t code : text) {
@@ -88,15 +76,13 @@ public:
             pen += Kerning(previous, index);
             previous = index;
             FT_GlyphSlot glyph = Glyph(code, embolden);
-            if (!glyph)
-                continue;
+            if (!glyph) continue;
             const FT_Bitmap& bitmap = glyph->bitmap;
             const int left = int(std::lround(pen)) + glyph->bitmap_left, top = baseline - glyph->bitmap_top;
             for (unsigned row = 0; row < bitmap.rows; ++row)
                 for (unsigned column = 0; column < bitmap.width; ++column) {
                     const int x = left + int(column), y = top + int(row);
-                    if (x < 0 || y < 0 || x >= into.width || y >= into.height)
-                        continue;
+                    if (x < 0 || y < 0 || x >= into.width || y >= into.height) continue;
                     const float value = bitmap.buffer[row * bitmap.pitch + column] / 255.0f;
                     into.At(x, y) = std::min(1.0f, into.At(x, y) + value);
                 }
@@ -105,10 +91,8 @@ public:
     }
 
 private:
-    double Kerning(FT_UInt previous, FT_UInt index)
-    {
-        if (!previous || !FT_HAS_KERNING(face))
-            return 0;
+    double Kerning(FT_UInt previous, FT_UInt index) {
+        if (!previous || !FT_HAS_KERNING(face)) return 0;
         FT_Vector delta;
         FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &delta);
         return delta.x / 64.0;
@@ -120,8 +104,7 @@ private:
 
 // Text over a soft shadow on a clear ground: the shadow keeps light text
 // readable over a bright scene.
-Image Compose(const Coverage& text, const Colour& ink, float shadowStrength, int shadowOffset, double blur)
-{
+Image Compose(const Coverage& text, const Colour& ink, float shadowStrength, int shadowOffset, double blur) {
     Image image(text.width, text.height, 32);
     const int reach = int(std::ceil(blur * 2.5));
     for (int y = 0; y < text.height; ++y)
@@ -149,16 +132,14 @@ Image Compose(const Coverage& text, const Colour& ink, float shadowStrength, int
 
 }  // namespace
 
-Image MakeHelp(const std::string& fontPath)
-{
+Image MakeHelp(const std::string& fontPath) {
     Font font(fontPath);
-    if (!font.Usable())
-        return Image(0, 0, 32);
+    if (!font.Usable()) return Image(0, 0, 32);
     constexpr double kEmbolden = 0.6;
     // The largest size at which the longer line fits with a little margin.
     int size = 16;
-    while (size > 8 && std::max(font.Measure(kHelpLines[0], size, kEmbolden), font.Measure(kHelpLines[1], size, kEmbolden)) >
-                           kHelpWidth - 6)
+    while (size > 8 && std::max(font.Measure(kHelpLines[0], size, kEmbolden),
+                                font.Measure(kHelpLines[1], size, kEmbolden)) > kHelpWidth - 6)
         --size;
     Coverage text(kHelpWidth, kHelpHeight);
     font.Draw(text, kHelpLines[0], size, kEmbolden, kHelpWidth / 2.0, 16);
@@ -166,11 +147,9 @@ Image MakeHelp(const std::string& fontPath)
     return Compose(text, {1, 1, 1}, 0.55f, 1, 1.0);
 }
 
-Image MakeBanner(const std::string& fontPath)
-{
+Image MakeBanner(const std::string& fontPath) {
     Font font(fontPath);
-    if (!font.Usable())
-        return Image(0, 0, 32);
+    if (!font.Usable()) return Image(0, 0, 32);
     constexpr int kSize = 42;
     constexpr double kEmbolden = 1.0;
     Coverage text(kBannerWidth, kBannerHeight);

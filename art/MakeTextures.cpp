@@ -25,15 +25,14 @@ constexpr double kCornerLight = 0.03;     // and in the four texels at its corne
 float Smooth(float t) { return t <= 0 ? 0 : t >= 1 ? 1 : t * t * (3 - 2 * t); }
 
 struct Star {
-    int x, y;            // its texel
-    double brightness;   // 0..1 of kBrightestStar
+    int x, y;           // its texel
+    double brightness;  // 0..1 of kBrightestStar
     Colour tint;
 };
 
 // Mostly faint, a few brighter; a hint of blue or warmth, never a colour a
 // spark could be mistaken for.
-Star RandomStar(Random& random)
-{
+Star RandomStar(Random& random) {
     Star star;
     star.brightness = std::pow(random.Fraction(), 3.0);
     const double hue = std::clamp(random.Bell() * 0.35, -1.0, 1.0);
@@ -46,14 +45,12 @@ Star RandomStar(Random& random)
 // A star: one texel with faint neighbours. On a face whose texels are twice
 // as wide as tall in the world (`rows` 2) it takes two texels one above the
 // other, so the point stays round there.
-void DrawStar(Image& image, const Star& star, double dim = 1.0, int rows = 1)
-{
+void DrawStar(Image& image, const Star& star, double dim = 1.0, int rows = 1) {
     const double peak = (kFaintestStar + (kBrightestStar - kFaintestStar) * star.brightness) * dim;
     for (int dy = -1; dy <= rows; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             const int x = star.x + dx, y = star.y + dy;
-            if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-                continue;
+            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
             const bool core = dy >= 0 && dy < rows;
             const double share = core && dx == 0 ? 1.0 : core || dx == 0 ? kNeighbourLight : kCornerLight;
             AddLight(image.At(x, y), star.tint, float(peak * share));
@@ -62,8 +59,7 @@ void DrawStar(Image& image, const Star& star, double dim = 1.0, int rows = 1)
 
 // A stretch of periodic hill line: a sum of sines with whole periods over the
 // strip, so the line closes on itself where the last face meets the first.
-std::vector<double> HillLine(Random& random, double base, double amplitude, int waves, double pinned)
-{
+std::vector<double> HillLine(Random& random, double base, double amplitude, int waves, double pinned) {
     std::vector<double> amplitudes, phases;
     for (int k = 1; k <= waves; ++k) {
         amplitudes.push_back(amplitude * random.Range(0.4, 1.0) / std::pow(double(k), 1.15));
@@ -85,11 +81,9 @@ std::vector<double> HillLine(Random& random, double base, double amplitude, int 
 
 }  // namespace
 
-Image MakeSky()
-{
+Image MakeSky() {
     Image image(kSkySize, kSkySize, 24);
-    for (Colour& c : image.pixels)
-        c = kNightSky;
+    for (Colour& c : image.pixels) c = kNightSky;
     // A faint milky band across the sky, fading out before the edges so that
     // the edges match the tops of the horizon faces.
     for (int y = 0; y < kSkySize; ++y)
@@ -115,15 +109,13 @@ Image MakeSky()
         const double along = random.Range(-150.0, 150.0), across = random.Bell() * 16.0;
         star.x = int(128.0 + along * 0.6 + across * 0.8);
         star.y = int(128.0 + along * 0.8 - across * 0.6);
-        if (star.x < 6 || star.y < 6 || star.x > kSkySize - 6 || star.y > kSkySize - 6)
-            continue;
+        if (star.x < 6 || star.y < 6 || star.x > kSkySize - 6 || star.y > kSkySize - 6) continue;
         DrawStar(image, star);
     }
     return image;
 }
 
-std::vector<Image> MakeHorizons()
-{
+std::vector<Image> MakeHorizons() {
     Random random(0x4111ull);
     const std::vector<double> farRidge = HillLine(random, 50.0, 16.0, 24, 44.0);
     const std::vector<double> nearHills = HillLine(random, 30.0, 20.0, 40, 24.0);
@@ -159,15 +151,13 @@ std::vector<Image> MakeHorizons()
         const double hillTop = kSkySize - farRidge[u];
         // Stars thin out and dim towards the haze above the hills; none on them.
         const double clearance = hillTop - star.y - 3;
-        if (clearance <= 0)
-            continue;
+        if (clearance <= 0) continue;
         DrawStar(faces[face], star, Smooth(float(clearance / 50.0)), int(kStretch));
     }
     return faces;
 }
 
-Image MakeFloor()
-{
+Image MakeFloor() {
     Image image(kSkySize, kSkySize, 24);
     for (int y = 0; y < kSkySize; ++y)
         for (int x = 0; x < kSkySize; ++x) {
@@ -201,8 +191,7 @@ Image MakeFloor()
     return image;
 }
 
-Image MakeWall()
-{
+Image MakeWall() {
     constexpr int kSize = 128;
     constexpr double kMortar = 1.7;  // half the joint's width, pixels
     constexpr double kCorner = 4.0;  // rounding of each stone's corners
@@ -220,23 +209,23 @@ Image MakeWall()
     for (std::size_t course = 0; course < stones.size(); ++course)
         for (std::size_t s = 0; s < lengths[course].size(); ++s) {
             const float light = float(random.Range(0.78, 1.10)), warm = float(random.Range(-0.05, 0.05));
-            stones[course].push_back({{(0.43f + warm) * light, (0.29f + warm * 0.3f) * light, (0.18f - warm * 0.3f) * light},
-                                      random.Range(-0.12, 0.12), random.Range(-0.12, 0.12)});
+            stones[course].push_back(
+                {{(0.43f + warm) * light, (0.29f + warm * 0.3f) * light, (0.18f - warm * 0.3f) * light},
+                 random.Range(-0.12, 0.12),
+                 random.Range(-0.12, 0.12)});
         }
     Image image(kSize, kSize, 24);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             std::size_t course = 0;
             double courseTop = 0;
-            while (y >= courseTop + courseHeights[course])
-                courseTop += courseHeights[course++];
+            while (y >= courseTop + courseHeights[course]) courseTop += courseHeights[course++];
             const double height = courseHeights[course];
             const double inY = y + 0.5 - courseTop;
             // Which stone of the course this pixel lies in, with wrap-around.
             double along = std::fmod(x + 0.5 - offsets[course] + kSize, kSize);
             std::size_t index = 0;
-            while (along >= lengths[course][index])
-                along -= lengths[course][index++];
+            while (along >= lengths[course][index]) along -= lengths[course][index++];
             const double length = lengths[course][index];
             // Distance inside the stone's rounded outline.
             const double qx = std::abs(along - length / 2) - (length / 2 - kCorner);
@@ -262,8 +251,7 @@ Image MakeWall()
     return image;
 }
 
-Image MakeParticle()
-{
+Image MakeParticle() {
     constexpr int kWidth = 27, kHeight = 26;
     constexpr double kRadius = 12.5;  // the rim reaches the middle of each edge
     // Solid out to here, then eased to nothing at the rim. A spark far off is

@@ -9,8 +9,7 @@ class Random {
 public:
     explicit Random(std::uint64_t seed) : state(seed) {}
 
-    std::uint64_t Next()
-    {
+    std::uint64_t Next() {
         std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -30,8 +29,7 @@ private:
 };
 
 // A stateless hash to a fraction in [0, 1), for lattice noise.
-inline double HashFraction(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
-{
+inline double HashFraction(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
     std::uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
     h ^= h >> 16;
     h *= 0x7FEB352Du;
@@ -43,8 +41,7 @@ inline double HashFraction(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
 
 // Value noise over a lattice that wraps every `period` cells in both
 // directions, so a texture built from it tiles without a seam.
-inline double PeriodicNoise(double x, double y, int period, std::uint32_t seed)
-{
+inline double PeriodicNoise(double x, double y, int period, std::uint32_t seed) {
     const double fx = std::floor(x), fy = std::floor(y);
     const int ix = int(fx), iy = int(fy);
     auto wrap = [period](int v) { return std::uint32_t(((v % period) + period) % period); };
@@ -59,8 +56,7 @@ inline double PeriodicNoise(double x, double y, int period, std::uint32_t seed)
 
 // Fractal sum of periodic noise over a square of `size` pixels; u, v in
 // pixels. The base lattice has `cells` cells across; each octave doubles it.
-inline double PeriodicFractal(double u, double v, double size, int cells, int octaves, std::uint32_t seed)
-{
+inline double PeriodicFractal(double u, double v, double size, int cells, int octaves, std::uint32_t seed) {
     double sum = 0.0, weight = 1.0, total = 0.0;
     for (int octave = 0; octave < octaves; ++octave) {
         const double scale = cells / size;

@@ -30,8 +30,7 @@ uint32_t LoadTexture(Pointer<ZRFile> file, const String& name) {
     if (std::memcmp(prefix, kAcceptedPrefix, kPrefixSize) != 0) return Fail("Invalid file type: ", name);
 
     unsigned char header[kImageHeaderSize];
-    if (file->Read(header, 1, kImageHeaderSize) < kImageHeaderSize)
-        return Fail("Unable to read image header: ", name);
+    if (file->Read(header, 1, kImageHeaderSize) < kImageHeaderSize) return Fail("Unable to read image header: ", name);
     const uint32_t width = header[0] + 256u * header[1];
     const uint32_t height = header[2] + 256u * header[3];
     const uint32_t depth = header[4];

@@ -128,10 +128,8 @@ void KivaApp::StartAudio() {
             std::lock_guard<std::mutex> lock(soundLock);
             waveOut = nullptr;
             // The device hands nothing back once closed.
-            if (closed)
-                ReleaseAll();
-            else
-                KeepForGood();
+            if (closed) ReleaseAll();
+            else KeepForGood();
             return;
         }
     }

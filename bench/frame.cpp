@@ -33,8 +33,8 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr float kStep = 1.0f / 60.0f;
-constexpr int kWarmUpSteps = 120;      // two seconds of flame and smoke
-constexpr int kBurstSteps = 30;        // half a second of spreading sparks
+constexpr int kWarmUpSteps = 120;  // two seconds of flame and smoke
+constexpr int kBurstSteps = 30;    // half a second of spreading sparks
 constexpr long kSampleNanoseconds = 200000;
 
 volatile sig_atomic_t sampling = 0;
@@ -47,8 +47,7 @@ void OnSample(int, siginfo_t*, void* context) {
     const auto pc = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
     if (pc >= reinterpret_cast<uintptr_t>(&__executable_start) && pc < reinterpret_cast<uintptr_t>(&etext))
         ownSamples = ownSamples + 1;
-    else
-        otherSamples = otherSamples + 1;
+    else otherSamples = otherSamples + 1;
 }
 
 // A timer on the main thread's CPU clock that signals the main thread only.

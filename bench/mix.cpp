@@ -7,7 +7,7 @@
 namespace {
 
 const int32_t kBlock = 882;
-const int32_t kClipBytes = 1 << 24;  // long enough that no playback ends during a run
+const int32_t kClipBytes = 1 << 24;   // long enough that no playback ends during a run
 const int32_t kShortClipBytes = 100;  // a playback that ends inside the block
 
 void BM_MixBlock(benchmark::State& state) {

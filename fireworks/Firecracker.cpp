@@ -12,6 +12,4 @@ Firecracker::Firecracker() {
 
 Firecracker::~Firecracker() {}
 
-float RandomFraction() {
-    return static_cast<float>(std::rand() % 1000) * 0.001f;
-}
+float RandomFraction() { return static_cast<float>(std::rand() % 1000) * 0.001f; }

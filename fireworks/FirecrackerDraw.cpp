@@ -21,9 +21,7 @@ constexpr float kFlameSize = 0.02f;
 
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
-float FuseHeightAt(float degrees) {
-    return static_cast<float>(kFuseHeight * std::sin(degrees * kRadiansPerDegree));
-}
+float FuseHeightAt(float degrees) { return static_cast<float>(kFuseHeight * std::sin(degrees * kRadiansPerDegree)); }
 
 // Blended, two-sided particles that are depth-tested but hide nothing.
 void BeginParticles() {

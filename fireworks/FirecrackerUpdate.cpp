@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr float kFuseBurnRate = 180.0f;   // fuse degrees per second
-constexpr float kSmokeDelay = 0.3f;       // seconds from lighting to the first smoke
-constexpr float kClimbRate = 10.0f;       // degrees per second the flight turns upwards
+constexpr float kFuseBurnRate = 180.0f;  // fuse degrees per second
+constexpr float kSmokeDelay = 0.3f;      // seconds from lighting to the first smoke
+constexpr float kClimbRate = 10.0f;      // degrees per second the flight turns upwards
 constexpr float kBurstFlash = 0.4f;
 constexpr double kPi = 3.14159265358979323846;
 

@@ -4,18 +4,18 @@
 
 namespace {
 
-constexpr float kFullFuse = 180.0f;      // degrees of drawn fuse arc
+constexpr float kFullFuse = 180.0f;  // degrees of drawn fuse arc
 constexpr float kLaunchXMin = -2.5f;
 constexpr float kLaunchXSpan = 5.0f;
-constexpr float kMaxDelay = 3.0f;        // seconds before the fuse starts
+constexpr float kMaxDelay = 3.0f;  // seconds before the fuse starts
 constexpr float kLaunchY = 0.0f;
 constexpr float kLaunchZ = 2.0f;
-constexpr float kStartAngle = 20.0f;     // degrees above the -z axis
-constexpr float kIgnitionMin = 1.0f;     // seconds on the ground once lit
+constexpr float kStartAngle = 20.0f;  // degrees above the -z axis
+constexpr float kIgnitionMin = 1.0f;  // seconds on the ground once lit
 constexpr float kIgnitionSpan = 2.0f;
-constexpr float kSpeedMin = 10.0f;       // units per second
+constexpr float kSpeedMin = 10.0f;  // units per second
 constexpr float kSpeedSpan = 5.0f;
-constexpr float kTargetAngleMin = 50.0f; // degrees at which it bursts
+constexpr float kTargetAngleMin = 50.0f;  // degrees at which it bursts
 constexpr float kTargetAngleSpan = 20.0f;
 
 constexpr int kColourCount = 6;

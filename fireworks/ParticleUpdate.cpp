@@ -7,12 +7,12 @@ namespace {
 // Sparks
 constexpr float kSparkLifeMin = 0.8f;
 constexpr float kSparkLifeSpan = 0.2f;
-constexpr float kSparkSpeedMin = 0.2f;     // horizontal, before the quadrant sign
+constexpr float kSparkSpeedMin = 0.2f;  // horizontal, before the quadrant sign
 constexpr float kSparkSpeedSpan = 10.0f;
 constexpr float kSparkRiseMin = -1.0f;
 constexpr float kSparkRiseSpan = 10.0f;
-constexpr float kSparkFadeRate = 0.3f;     // life per second
-constexpr float kGravity = 10.0f;          // units per second squared
+constexpr float kSparkFadeRate = 0.3f;  // life per second
+constexpr float kGravity = 10.0f;       // units per second squared
 
 // Smoke
 constexpr float kSmokeGreyMin = 0.3f;
@@ -22,9 +22,9 @@ constexpr float kSmokeLifeSpan = 0.7f;
 constexpr float kSmokeFadeMin = 0.5f;
 constexpr float kSmokeFadeSpan = 0.5f;
 constexpr float kSmokeFadeScale = 0.5f;
-constexpr float kSmokeRiseMin = -0.15f;    // starts sinking...
+constexpr float kSmokeRiseMin = -0.15f;  // starts sinking...
 constexpr float kSmokeRiseSpan = -0.3f;
-constexpr float kSmokeBuoyancy = 0.7f;     // ...then rises
+constexpr float kSmokeBuoyancy = 0.7f;  // ...then rises
 constexpr float kSmokeSideMin = -0.15f;
 constexpr float kSmokeSideSpan = 0.3f;
 constexpr float kSmokeBackMin = 0.5f;
@@ -40,7 +40,7 @@ constexpr float kFlameSideSpan = 0.3f;
 constexpr float kFlameBackMin = 0.7f;
 constexpr float kFlameBackSpan = 0.3f;
 constexpr float kFlameGreenStart = 0.3f;
-constexpr float kFlameFadeRate = 2.0f;     // life and green per second
+constexpr float kFlameFadeRate = 2.0f;  // life and green per second
 constexpr float kFlameDriftScale = 3.0f;
 
 // Each draw is its own statement: the order of draws is part of the behaviour.
@@ -83,10 +83,13 @@ void SparkBurst::Burst() {
         s.vy = kSparkRiseMin + kSparkRiseSpan * RandomFraction();
         // One of the four horizontal quadrants.
         switch (std::rand() % 4) {
-            case 0: s.vx = -s.vx; break;
-            case 1: s.vz = -s.vz; break;
-            case 2: s.vx = -s.vx; s.vz = -s.vz; break;
-            default: break;
+        case 0: s.vx = -s.vx; break;
+        case 1: s.vz = -s.vz; break;
+        case 2:
+            s.vx = -s.vx;
+            s.vz = -s.vz;
+            break;
+        default: break;
         }
     }
 }

@@ -44,7 +44,9 @@ void WalkMember(MultiFile& file, const uint8_t* member, size_t memberSize) {
     for (size_t i = 0; i < steps; ++i) {
         const int origin = member[i] % 3;
         const int32_t offset = static_cast<int8_t>(member[(i + 1) % memberSize]) * (i % 2 ? 1 : 37);
-        const int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(position) : static_cast<int64_t>(memberSize);
+        const int64_t base = origin == 0   ? 0
+                             : origin == 1 ? static_cast<int64_t>(position)
+                                           : static_cast<int64_t>(memberSize);
         const int64_t target = base + offset;
         const int result = file.Seek(offset, origin);
         if (target < 0) {

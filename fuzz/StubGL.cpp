@@ -22,7 +22,8 @@ void TouchFloatArray(const void* pointer, GLint size, GLsizei stride, GLint firs
     const long itemBytes = static_cast<long>(size) * static_cast<long>(sizeof(GLfloat));
     const long step = stride ? stride : itemBytes;
     const auto* base = static_cast<const unsigned char*>(pointer);
-    for (long i = first; i < static_cast<long>(first) + count; ++i) fuzz::TouchBytes(base + i * step, static_cast<size_t>(itemBytes));
+    for (long i = first; i < static_cast<long>(first) + count; ++i)
+        fuzz::TouchBytes(base + i * step, static_cast<size_t>(itemBytes));
 }
 
 }  // namespace
@@ -60,9 +61,9 @@ GLint GLAPIENTRY gluBuild2DMipmaps(GLenum, GLint, GLsizei width, GLsizei height,
     if (type != GL_UNSIGNED_BYTE) return GLU_INVALID_ENUM;
     long components;
     switch (format) {
-        case GL_RGB: components = 3; break;
-        case GL_RGBA: components = 4; break;
-        default: return GLU_INVALID_ENUM;
+    case GL_RGB: components = 3; break;
+    case GL_RGBA: components = 4; break;
+    default: return GLU_INVALID_ENUM;
     }
     fuzz::TouchPixels(data, width, height, components);
     return 0;

@@ -12,14 +12,11 @@ bool IsUsableAxis(float x, float y, float z) {
 // the cross product with z vanishes: the x axis becomes the side axis and the
 // second axis still follows from d x r, so the front keeps facing away from
 // the facing point. With no direction at all, d is taken as +z.
-void FallbackAxes(float dx, float dy, float dz, float& rx, float& ry, float& rz, float& ux, float& uy,
-                  float& uz) {
+void FallbackAxes(float dx, float dy, float dz, float& rx, float& ry, float& rz, float& ux, float& uy, float& uz) {
     float length = 0.0f;
     VecLength(dx, dy, dz, length);
-    if (length > 0.0f && std::isfinite(length))
-        VecNormalize(dx, dy, dz, dx, dy, dz);
-    else
-        dx = 0.0f, dy = 0.0f, dz = 1.0f;
+    if (length > 0.0f && std::isfinite(length)) VecNormalize(dx, dy, dz, dx, dy, dz);
+    else dx = 0.0f, dy = 0.0f, dz = 1.0f;
     VecCross(dx, dy, dz, 0.0f, 0.0f, 1.0f, rx, ry, rz);
     VecLength(rx, ry, rz, length);
     if (length < 1e-6f) rx = 1.0f, ry = 0.0f, rz = 0.0f;
@@ -39,8 +36,7 @@ void DrawBillboard(float cx, float cy, float cz, float size, float fx, float fy,
         VecNormalize(rx, ry, rz, rx, ry, rz);
         VecNormalize(ux, uy, uz, ux, uy, uz);
     }
-    if (!IsUsableAxis(rx, ry, rz) || !IsUsableAxis(ux, uy, uz))
-        FallbackAxes(dx, dy, dz, rx, ry, rz, ux, uy, uz);
+    if (!IsUsableAxis(rx, ry, rz) || !IsUsableAxis(ux, uy, uz)) FallbackAxes(dx, dy, dz, rx, ry, rz, ux, uy, uz);
     VecScale(rx, ry, rz, size, rx, ry, rz);
     VecScale(ux, uy, uz, size, ux, uy, uz);
 

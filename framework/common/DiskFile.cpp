@@ -26,10 +26,10 @@ int DiskFile::Seek(int32_t offset, int origin) {
     if (!stream) return -1;
     int whence;
     switch (origin) {
-        case 0: whence = SEEK_SET; break;
-        case 1: whence = SEEK_CUR; break;
-        case 2: whence = SEEK_END; break;
-        default: return -1;
+    case 0: whence = SEEK_SET; break;
+    case 1: whence = SEEK_CUR; break;
+    case 2: whence = SEEK_END; break;
+    default: return -1;
     }
     return std::fseek(static_cast<FILE*>(stream), offset, whence) == 0 ? 0 : -1;
 }

@@ -14,7 +14,8 @@ double FixedStep() {
     char* end = nullptr;
     const double step = std::strtod(value, &end);
     if (end == value || *end != '\0' || !(step > 0.0 && step <= 1.0)) {
-        Tarn::GetDebugger()->PrintError("Ignoring %s=%s: not a number of seconds from 0 to 1\n", kFrameStepVariable, value);
+        Tarn::GetDebugger()->PrintError("Ignoring %s=%s: not a number of seconds from 0 to 1\n", kFrameStepVariable,
+                                        value);
         return 0.0;
     }
     return step;
@@ -22,7 +23,8 @@ double FixedStep() {
 }  // namespace
 
 FrameLimiter::FrameLimiter(double now)
-    : loopStart(now), frameStart(now), fixedStep(FixedStep()), traceFrames(std::getenv(kTraceFramesVariable) != nullptr) {}
+    : loopStart(now), frameStart(now), fixedStep(FixedStep()),
+      traceFrames(std::getenv(kTraceFramesVariable) != nullptr) {}
 
 void FrameLimiter::BeginFrame(TarnApplication* application, double now, int frameRateLimit) {
     period = 1.0 / frameRateLimit;

@@ -6,9 +6,7 @@ namespace {
 constexpr const char* kTraceVariable = "TARN_TRACE_INPUT";
 }  // namespace
 
-bool InputBase::IsKeyDown(int keyCode) {
-    return keyCode > 0 && keyCode < kVirtualKeys && keyDownCount[keyCode] > 0;
-}
+bool InputBase::IsKeyDown(int keyCode) { return keyCode > 0 && keyCode < kVirtualKeys && keyDownCount[keyCode] > 0; }
 
 void InputBase::AddListener(Pointer<InputListener> listener) {
     if (listener) listeners.push_back(listener);
@@ -21,10 +19,8 @@ void InputBase::GetPointerPosition(int& x, int& y) {
 }
 
 void InputBase::ButtonEvent(bool first, bool down) {
-    if (first)
-        firstButton = down;
-    else
-        secondButton = down;
+    if (first) firstButton = down;
+    else secondButton = down;
 }
 
 void InputBase::ReleaseKeys() {

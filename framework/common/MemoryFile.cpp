@@ -2,8 +2,7 @@
 #include <cstring>
 #include "tarn/Files.h"
 
-MemoryFile::MemoryFile()
-    : viewData(nullptr), viewSize(0), position(0), isOpen(false), servesAnyName(false) {}
+MemoryFile::MemoryFile() : viewData(nullptr), viewSize(0), position(0), isOpen(false), servesAnyName(false) {}
 
 MemoryFile::MemoryFile(const void* data, size_t size)
     : viewData(nullptr), viewSize(0), position(0), isOpen(false), servesAnyName(true) {
@@ -46,10 +45,10 @@ int MemoryFile::Seek(int32_t offset, int origin) {
     if (!isOpen) return -1;
     int64_t base;
     switch (origin) {
-        case 0: base = 0; break;
-        case 1: base = static_cast<int64_t>(position); break;
-        case 2: base = static_cast<int64_t>(viewSize); break;
-        default: return -1;
+    case 0: base = 0; break;
+    case 1: base = static_cast<int64_t>(position); break;
+    case 2: base = static_cast<int64_t>(viewSize); break;
+    default: return -1;
     }
     const int64_t target = base + offset;
     if (target < 0) return -1;  // the position never goes before the first byte

@@ -5,14 +5,14 @@
 
 namespace {
 
-constexpr size_t kHeaderSize = 8;      // magic and count
+constexpr size_t kHeaderSize = 8;  // magic and count
 constexpr size_t kEntrySize = 80;
 constexpr size_t kNameFieldSize = 72;  // name and its terminating zero, then filler
 constexpr size_t kReadChunk = 64 * 1024;
 
 uint32_t ReadU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ bool MultiFile::OpenMultiFile(Pointer<ZRFile> source, const String& designation)
         if (first > last || last >= total || last - first + 1 > UINT32_MAX) return false;
         const size_t nameLength = static_cast<const unsigned char*>(end) - entry;
         const std::string name(reinterpret_cast<const char*>(entry), nameLength);
-        found.push_back(Member{String(name.c_str()), static_cast<uint32_t>(first),
-                               static_cast<uint32_t>(last - first + 1)});
+        found.push_back(
+            Member{String(name.c_str()), static_cast<uint32_t>(first), static_cast<uint32_t>(last - first + 1)});
     }
     archive = std::move(bytes);
     members = std::move(found);

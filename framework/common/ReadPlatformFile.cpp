@@ -41,8 +41,14 @@ std::string Shown(const std::string& text) {
 }
 
 bool ParseYesNo(const std::string& value, bool& out) {
-    if (value == "yes") { out = true; return true; }
-    if (value == "no") { out = false; return true; }
+    if (value == "yes") {
+        out = true;
+        return true;
+    }
+    if (value == "no") {
+        out = false;
+        return true;
+    }
     return false;
 }
 

@@ -170,7 +170,9 @@ bool ForeignGLWindow::SetVsync(bool on) {
     State& x = *state;
     const int interval = on ? 1 : 0;
     const char* extensions = glXQueryExtensionsString(x.display, DefaultScreen(x.display));
-    auto address = [](const char* function) { return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(function)); };
+    auto address = [](const char* function) {
+        return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(function));
+    };
     if (HasExtension(extensions, "GLX_EXT_swap_control")) {
         if (auto set = reinterpret_cast<PFNGLXSWAPINTERVALEXTPROC>(address("glXSwapIntervalEXT"))) {
             set(x.display, x.window, interval);
@@ -228,10 +230,8 @@ bool ForeignGLWindow::MakeCurrent() {
 
 void ForeignGLWindow::SwapBuffers() {
     if (!IsOpen() || state->lost) return;
-    if (state->doubleBuffered)
-        glXSwapBuffers(state->display, state->window);
-    else
-        glFlush();
+    if (state->doubleBuffered) glXSwapBuffers(state->display, state->window);
+    else glFlush();
 }
 
 void ForeignGLWindow::Close() {

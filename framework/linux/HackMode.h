@@ -9,10 +9,10 @@
 // the backend draws into the saver's window instead of a window of its own.
 struct HackMode {
     bool active = false;
-    unsigned long window = 0;           // the X window to draw into; 0: the root window
-    std::string fault;                  // why there is no window to draw into ("" when there is)
-    bool sound = true;                  // false: --no-sound
-    std::vector<std::string> unknown;   // further arguments, ignored
+    unsigned long window = 0;          // the X window to draw into; 0: the root window
+    std::string fault;                 // why there is no window to draw into ("" when there is)
+    bool sound = true;                 // false: --no-sound
+    std::vector<std::string> unknown;  // further arguments, ignored
 };
 
 // The hack's switches among the program's arguments (argv[1] on); saverWindow is the value of

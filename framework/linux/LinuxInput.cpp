@@ -95,8 +95,7 @@ void LinuxInput::HandleEvent(const SDL_Event& event) {
             ReleaseKeys();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

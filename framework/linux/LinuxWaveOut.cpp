@@ -73,8 +73,7 @@ void SDLCALL FillStream(void* userdata, Uint8* stream, int len) {
 
 class LinuxWaveOut : public WaveOutDriverBase<LinuxWaveOut, WaveOutDevice> {
 public:
-    bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback,
-              uintptr_t instance) override {
+    bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback, uintptr_t instance) override {
         *out = nullptr;
         if (format.wFormatTag != kWaveFormatPcm || format.nChannels == 0 ||
             (format.wBitsPerSample != 8 && format.wBitsPerSample != 16))
@@ -121,8 +120,7 @@ public:
     bool Write(WaveOutDevice* device, WaveHeader* header) override {
         if (device == nullptr || header == nullptr) return false;
         std::lock_guard<std::mutex> guard(device->lock);
-        if (device->closed || !(header->dwFlags & kHeaderPrepared) || (header->dwFlags & kHeaderInQueue))
-            return false;
+        if (device->closed || !(header->dwFlags & kHeaderPrepared) || (header->dwFlags & kHeaderInQueue)) return false;
         header->dwFlags = (header->dwFlags & ~kHeaderDone) | kHeaderInQueue;
         device->queued.push_back(header);
         return true;

@@ -55,7 +55,8 @@ bool FindX11TopLevelWindow(const char* title) {
     Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
     bool found = false;
     for (int screen = 0; screen < ScreenCount(display) && !found; ++screen)
-        found = SearchTree(display, RootWindow(display, screen), title, netName, utf8 != None ? utf8 : AnyPropertyType, 0);
+        found = SearchTree(display, RootWindow(display, screen), title, netName, utf8 != None ? utf8 : AnyPropertyType,
+                           0);
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);

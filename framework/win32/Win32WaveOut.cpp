@@ -131,8 +131,7 @@ WAVEHDR* OwnHeader(WaveHeader* header) { return static_cast<WAVEHDR*>(header->re
 
 class Win32WaveOut : public WaveOutDriverBase<Win32WaveOut, WaveOutDevice> {
 public:
-    bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback,
-              uintptr_t instance) override {
+    bool Open(WaveOutDevice** out, const WaveFormat& format, WaveOutCallback callback, uintptr_t instance) override {
         *out = nullptr;
         if (callback == nullptr) return false;
         auto device = std::make_shared<WaveOutDevice>();
@@ -245,6 +244,4 @@ public:
 
 WaveOutDriver* Win32WaveOutDriver() { return Win32WaveOut::Get(); }
 
-void Win32WaveOutCleanUp() {
-    WaveOutWorker::CloseRemaining();
-}
+void Win32WaveOutCleanUp() { WaveOutWorker::CloseRemaining(); }

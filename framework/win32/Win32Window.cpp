@@ -70,31 +70,23 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         default: break;
         }
         break;
-    case WM_MOUSEMOVE:
-        input.PointerEvent(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
+    case WM_MOUSEMOVE: input.PointerEvent(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        input.ButtonEvent(true, message == WM_LBUTTONDOWN);
-        return 0;
+    case WM_LBUTTONUP: input.ButtonEvent(true, message == WM_LBUTTONDOWN); return 0;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-        input.ButtonEvent(false, message == WM_RBUTTONDOWN);
-        return 0;
+    case WM_RBUTTONUP: input.ButtonEvent(false, message == WM_RBUTTONDOWN); return 0;
     case WM_KILLFOCUS:
         // Keys held while the focus left would otherwise stay down for ever.
         input.ReleaseKeys();
         break;
-    case WM_ERASEBKGND:
-        return 1;  // every frame paints the whole client area
+    case WM_ERASEBKGND: return 1;  // every frame paints the whole client area
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
         EndPaint(hwnd, &paint);
         return 0;
     }
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -153,8 +145,8 @@ bool Win32Window::Create(const String& title) {
         x = screenWidth > width ? (screenWidth - width) / 2 : 0;
         y = screenHeight > height ? (screenHeight - height) / 2 : 0;
     }
-    window = CreateWindowExA(0, kWindowClass, title.GetText(), style, x, y, width, height, nullptr, nullptr,
-                             instance, nullptr);
+    window = CreateWindowExA(0, kWindowClass, title.GetText(), style, x, y, width, height, nullptr, nullptr, instance,
+                             nullptr);
     if (!window) {
         log->Print("Window could not be made: error %lu\n", GetLastError());
         return false;

@@ -8,12 +8,12 @@ namespace {
 
 constexpr size_t kHeaderSize = 32;
 constexpr size_t kChunkHeadSize = 20;
-constexpr size_t kFloatsPerMatrix = 12;      // 3 x 4, row by row
-constexpr size_t kVertexBytes = 12;          // x, y, z
-constexpr size_t kTexCoordBytes = 8;         // u, v
-constexpr size_t kFaceHeadBytes = 3;         // flags, vertex count (material index may follow)
-constexpr size_t kFaceCornerBytes = 8;       // vertex index, texture-coordinate index
-constexpr uint8_t kHoleFlag = 0x08;          // a hole in the preceding face; has no material index
+constexpr size_t kFloatsPerMatrix = 12;  // 3 x 4, row by row
+constexpr size_t kVertexBytes = 12;      // x, y, z
+constexpr size_t kTexCoordBytes = 8;     // u, v
+constexpr size_t kFaceHeadBytes = 3;     // flags, vertex count (material index may follow)
+constexpr size_t kFaceCornerBytes = 8;   // vertex index, texture-coordinate index
+constexpr uint8_t kHoleFlag = 0x08;      // a hole in the preceding face; has no material index
 // Two faces count as one plane within this much of cos 0 (float noise in the file).
 constexpr size_t kMaxSmoothedFaces = 64;
 constexpr float kCosineSlack = 1e-5f;
@@ -176,7 +176,8 @@ void AppendMesh(const ZRMesh& mesh, float creaseAngle, std::vector<float>& posit
     for (size_t f = 0; f < faceCount; ++f) {
         const auto& t = mesh.triangles[f];
         for (int k = 0; k < 3; ++k) {
-            float weight = CornerAngle(mesh.vertices[t[k]], mesh.vertices[t[(k + 1) % 3]], mesh.vertices[t[(k + 2) % 3]]);
+            float weight = CornerAngle(mesh.vertices[t[k]], mesh.vertices[t[(k + 1) % 3]],
+                                       mesh.vertices[t[(k + 2) % 3]]);
             facesAt[vertexGroup[t[k]]].push_back({f, weight});
         }
     }

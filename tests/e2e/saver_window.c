@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     attributes.override_redirect = True;
     attributes.event_mask = StructureNotifyMask;
     Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, (unsigned)atoi(argv[1]),
-                                  (unsigned)atoi(argv[2]), 0, depth, inputOnly ? InputOnly : InputOutput,
-                                  visual, mask, &attributes);
+                                  (unsigned)atoi(argv[2]), 0, depth, inputOnly ? InputOnly : InputOutput, visual, mask,
+                                  &attributes);
     XStoreName(display, window, "saver stand-in");
     XMapRaised(display, window);
     for (XEvent event;;) {

@@ -276,6 +276,40 @@ def run_once(args, timeout=20, **options):
     return code, time.monotonic() - started, kiva
 
 
+class Holder:
+    """A small Windows program of a test's own (C source, compiled once with the cross compiler)
+    that takes hold of something, prints "held" and keeps it until its stdin closes:
+
+        with wine.Holder("file_holder", SOURCE, r"C:\\Kiva\\Kiva.scr"):
+            ...
+    """
+
+    def __init__(self, name, source, *args):
+        exe = session().root / f"{name}.exe"
+        if not exe.exists():
+            (session().root / f"{name}.c").write_text(source)
+            unicode = ["-municode"] if "wmain" in source else []
+            subprocess.run(["x86_64-w64-mingw32-gcc", "-O", *unicode, "-o", str(exe),
+                            str(session().root / f"{name}.c")], check=True, timeout=60)
+        self.process = subprocess.Popen([session().wine, str(exe), *map(str, args)], env=session().env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        line = self.process.stdout.readline().strip()
+        if line != b"held":
+            self.close()
+            raise RuntimeError(f"{name} did not take hold: {line!r}")
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(30)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
 def imported_dlls(path):
     """Names of the DLLs a PE file imports, as the import table spells them."""
     out = subprocess.run([OBJDUMP, "-p", str(path)], capture_output=True, text=True, timeout=30,

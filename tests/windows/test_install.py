@@ -1,14 +1,19 @@
 """What users download (scripts/package --windows makes it): the installer installs silently into
 Program Files, makes Kiva the screen saver and registers its uninstaller; the installed Kiva runs
 as Windows starts it; the uninstaller takes it all away again, but another screen saver the user
-has chosen since stays. And the zip's list."""
+has chosen since stays. Neither reports a success it did not have: a write that fails ends the
+install with exit code 2 and no registry change, a file still in use keeps the uninstall entry;
+a running Kiva is ended first; files Kiva did not put there are never touched; an upgrade goes
+where the last install is and keeps an edited platform.cfg. And the zip's list."""
 
 import re
+import shutil
 import time
 import unittest
 import zipfile
 
 import kiva_wine as wine
+from test_build import version_info
 from test_screen_saver import ARTIFACTS, assert_scene
 
 VERSION = re.search(r"^project\(Kiva VERSION ([0-9.]+) ", (wine.SOURCE / "CMakeLists.txt").read_text(),
@@ -37,17 +42,59 @@ def reg_value(key, name):
     return found.group(1) if found else None
 
 
-def install():
-    code, output = wine.session().wine_run(SETUP, "/S", timeout=SETUP_SECONDS)
+FAILED = 2  # the exit code of a run that could not do its work
+# Holds a file open, as a program running it does, until stdin closes.
+FILE_HOLDER = r"""
+#include <windows.h>
+#include <stdio.h>
+int wmain(int argc, wchar_t** argv) {
+    HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    printf(file != INVALID_HANDLE_VALUE ? "held\n" : "not held\n");
+    fflush(stdout);
+    getchar();
+    return 0;
+}
+"""
+
+
+def setup(*args):
+    """Runs the installer silently; (exit code, output). A /D= folder goes last and unquoted, as
+    the installer wants it: Wine would quote one argument with blanks, so it goes as words."""
+    words = [word for arg in args for word in (arg.split(" ") if arg.startswith("/D=") else [arg])]
+    return wine.session().wine_run(SETUP, "/S", *words, timeout=SETUP_SECONDS)
+
+
+def install(*args):
+    code, output = setup(*args)
     assert code == 0, f"the installer failed ({code}): {output}"
-    return wine.session().host_path(FOLDER)
+    return wine.session().host_path(reg_value(UNINSTALL, "InstallLocation"))
 
 
-def uninstall():
-    folder = wine.session().host_path(FOLDER)
-    code, output = wine.session().wine_run(FOLDER + r"\Uninstall.exe", "/S", timeout=SETUP_SECONDS)
+def uninstall(folder=FOLDER):
+    host = wine.session().host_path(folder)
+    code, output = wine.session().wine_run(folder + r"\Uninstall.exe", "/S", timeout=SETUP_SECONDS)
     assert code == 0, f"the uninstaller failed ({code}): {output}"
-    wine.wait_until(lambda: not folder.exists(), SETUP_SECONDS, step=0.1, what="the folder to go")
+    # The entry goes last.
+    wine.wait_until(lambda: not host.exists() and wine.session().reg_query(UNINSTALL) is None, SETUP_SECONDS,
+                    step=0.1, what="the folder and the entry to go")
+
+
+def uninstall_waited(folder=FOLDER):
+    """The uninstaller run as a caller that waits for its code runs it: from a copy, in place of
+    the copy it makes of itself (_?= names the folder); its exit code."""
+    copy = wine.session().root / "KivaUninstall.exe"
+    shutil.copy2(wine.session().host_path(folder) / "Uninstall.exe", copy)
+    try:
+        # Last and unquoted, as /D= for the installer.
+        code, _ = wine.session().wine_run(copy, "/S", *("_?=" + folder).split(" "), timeout=SETUP_SECONDS)
+    finally:
+        copy.unlink()
+    return code
+
+
+def package_file(name):
+    with zipfile.ZipFile(ZIP) as archive:
+        return archive.read(name)
 
 
 class Installed(unittest.TestCase):
@@ -74,6 +121,10 @@ class Installed(unittest.TestCase):
         # In KB: the three files and the uninstaller.
         size = int(reg_value(UNINSTALL, "EstimatedSize"), 16)
         self.assertEqual(size, sum(p.stat().st_size for p in self.folder.iterdir()) // 1024)
+
+    def test_each_program_says_what_it_is(self):
+        self.assertEqual(version_info(SETUP)[1]["FileDescription"], "Kiva screen saver setup")
+        self.assertEqual(version_info(self.folder / "Uninstall.exe")[1]["FileDescription"], "Kiva uninstaller")
 
     def test_installed_program_covers_the_screen_and_leaves_before_it_ends(self):
         with wine.Kiva(["/s"], installed=PROGRAM) as kiva:
@@ -117,6 +168,115 @@ class Uninstalled(unittest.TestCase):
         self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), other)
         self.assertIsNone(wine.session().reg_query(UNINSTALL))
         wine.session().wine_run("reg", "delete", DESKTOP, "/v", "SCRNSAVE.EXE", "/f")
+
+
+class Truthful(unittest.TestCase):
+    """Each case starts and ends with nothing installed."""
+
+    def tearDown(self):
+        location = reg_value(UNINSTALL, "InstallLocation")
+        if location:
+            uninstall(location)
+
+    def test_uninstall_ends_a_running_kiva_first(self):
+        install()
+        with wine.Kiva(["/s"], installed=PROGRAM) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_debug("Entering message loop...")
+            uninstall()
+            self.assertEqual(kiva.wait(), 0)
+        self.assertIsNone(wine.session().reg_query(UNINSTALL))
+
+    def test_uninstall_that_cannot_remove_a_file_keeps_the_entry_and_fails(self):
+        folder = install()
+        with wine.Holder("file_holder", FILE_HOLDER, PROGRAM):
+            self.assertEqual(uninstall_waited(), FAILED)
+            self.assertTrue((folder / "Kiva.scr").exists())
+            self.assertTrue((folder / "Uninstall.exe").exists())
+            self.assertEqual(reg_value(UNINSTALL, "InstallLocation"), FOLDER)
+            self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), PROGRAM)
+        uninstall()  # once the file is free, the kept entry's uninstaller does it all
+
+    def test_reinstall_ends_a_running_kiva_and_replaces_every_file(self):
+        folder = install()
+        # An older copy, running.
+        for name in ("Kiva.scr", "ZRObject.dll"):
+            with open(folder / name, "ab") as file:
+                file.write(b"older")
+        with wine.Kiva(["/s"], installed=PROGRAM) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_debug("Entering message loop...")
+            install()
+            self.assertEqual(kiva.wait(), 0)
+        for name in ("Kiva.scr", "ZRObject.dll", "platform.cfg"):
+            with self.subTest(file=name):
+                self.assertEqual((folder / name).read_bytes(), package_file(name))
+
+    def test_a_write_that_fails_ends_with_2_and_changes_nothing(self):
+        # An earlier Kiva with a folder in the way of one file: the others stay as they were.
+        folder = install()
+        other = r"C:\windows\system32\other.scr"
+        wine.session().wine_run("reg", "add", DESKTOP, "/v", "SCRNSAVE.EXE", "/d", other, "/f")
+        (folder / "ZRObject.dll").unlink()
+        (folder / "ZRObject.dll").mkdir()
+        with open(folder / "Kiva.scr", "ab") as file:
+            file.write(b"older")
+        older = (folder / "Kiva.scr").read_bytes()
+        code, output = setup()
+        self.assertEqual(code, FAILED, output)
+        self.assertEqual((folder / "Kiva.scr").read_bytes(), older)
+        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), other)
+        (folder / "ZRObject.dll").rmdir()
+        uninstall()
+        wine.session().wine_run("reg", "delete", DESKTOP, "/v", "SCRNSAVE.EXE", "/f")
+
+        # A fresh install whose folder cannot be made: no entry, nothing left.
+        blocked = wine.session().host_path(r"C:\users\Public\blocked")
+        blocked.write_text("a file where the folder would go")
+        try:
+            code, output = setup(r"/D=C:\users\Public\blocked\Kiva")
+            self.assertEqual(code, FAILED, output)
+            self.assertIsNone(wine.session().reg_query(UNINSTALL))
+            self.assertIsNone(reg_value(DESKTOP, "SCRNSAVE.EXE"))
+            self.assertEqual(blocked.read_text(), "a file where the folder would go")
+        finally:
+            blocked.unlink()
+
+    def test_files_it_did_not_put_there_stay_untouched(self):
+        for folder, files in ((r"C:\users\Public\Documents", {"errors.txt": "the user's own\n"}),
+                              (r"C:\Program Files\OtherApp", {"Uninstall.exe": "OtherApp's", "platform.cfg": "x = 1"})):
+            with self.subTest(folder=folder):
+                host = wine.session().host_path(folder)
+                host.mkdir(parents=True, exist_ok=True)
+                for name, text in files.items():
+                    (host / name).write_text(text)
+                installed = install("/D=" + folder)
+                self.assertEqual(installed, host / "Kiva")
+                self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), folder + r"\Kiva\Kiva.scr")
+                uninstall(folder + r"\Kiva")
+                self.assertEqual({p.name: p.read_text() for p in host.iterdir() if p.name in files}, files)
+                self.assertFalse(installed.exists())
+                for name in files:
+                    (host / name).unlink()
+
+    def test_upgrade_goes_where_the_last_install_is_and_keeps_an_edited_platform(self):
+        folder = install(r"/D=C:\Games\Kiva")
+        self.assertEqual(folder, wine.session().host_path(r"C:\Games\Kiva"))
+        edited = "fullscreen = no\n"
+        (folder / "platform.cfg").write_text(edited)
+        self.assertEqual(install(), folder)
+        self.assertFalse(wine.session().host_path(FOLDER).exists())
+        self.assertEqual((folder / "platform.cfg").read_text(), edited)
+        self.assertEqual((folder / "platform.cfg.new").read_bytes(), package_file("platform.cfg"))
+        # Upgraded again with the default in place: no new default beside it.
+        (folder / "platform.cfg").write_bytes(package_file("platform.cfg"))
+        install()
+        self.assertFalse((folder / "platform.cfg.new").exists())
+        # The folders the first install made go with the uninstall.
+        uninstall(r"C:\Games\Kiva")
+        self.assertFalse(wine.session().host_path(r"C:\Games").exists())
 
 
 class Zip(unittest.TestCase):

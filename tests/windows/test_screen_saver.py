@@ -2,7 +2,6 @@
 that end it, the full-screen window, a missing platform file and a missing plug-in."""
 
 import shutil
-import subprocess
 import time
 import unittest
 
@@ -88,7 +87,7 @@ class Declined(unittest.TestCase):
 
 
 # Holds the claim a starting instance takes before its window search, as the first of two
-# instances started together holds it in the gap before its window exists; until stdin closes.
+# instances started together holds it in the gap before its window exists.
 CLAIM_HOLDER = r"""
 #include <windows.h>
 #include <stdio.h>
@@ -100,16 +99,6 @@ int main(void) {
     return 0;
 }
 """
-
-
-def claim_holder():
-    """The claim holder, compiled once with the cross compiler into the session's folder."""
-    exe = wine.session().root / "claim_holder.exe"
-    if not exe.exists():
-        source = wine.session().root / "claim_holder.c"
-        source.write_text(CLAIM_HOLDER)
-        subprocess.run(["x86_64-w64-mingw32-gcc", "-O", "-o", str(exe), str(source)], check=True, timeout=60)
-    return exe
 
 
 class Logs(unittest.TestCase):
@@ -139,18 +128,12 @@ class Logs(unittest.TestCase):
 
 class ScreenSaver(unittest.TestCase):
     def test_an_instance_between_its_claim_and_its_window_keeps_a_second_out(self):
-        holder = subprocess.Popen([wine.session().wine, str(claim_holder())], env=wine.session().env,
-                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        try:
-            self.assertEqual(holder.stdout.readline().strip(), b"held")
+        with wine.Holder("claim_holder", CLAIM_HOLDER):
             code, seconds, kiva = wine.run_once(["/s"])
             self.assertEqual(code, 0)
             self.assertLess(seconds, DECLINE_SECONDS)
             self.assertNotIn("Creating window...", kiva.debug())
             self.assertEqual(wine.find_windows(), [])
-        finally:
-            holder.stdin.close()
-            holder.wait(30)
         # Once the claim is gone, the next one shows.
         with wine.Kiva(["/s"]) as kiva:
             kiva.start()

@@ -15,16 +15,32 @@ public:
     Pointer(const Pointer& other) : object(other.object) { Acquire(); }
     Pointer(Pointer&& other) noexcept : object(other.object) { other.object = nullptr; }
     template <class U>
-    Pointer(const Pointer<U>& other) : object(other.Get()) { Acquire(); }
+    Pointer(const Pointer<U>& other) : object(other.Get()) {
+        Acquire();
+    }
     ~Pointer() { Drop(); }
 
-    Pointer& operator=(const Pointer& other) { Assign(other.object); return *this; }
-    Pointer& operator=(Pointer&& other) noexcept {
-        if (this != &other) { T* old = object; object = other.object; other.object = nullptr; DropObject(old); }
+    Pointer& operator=(const Pointer& other) {
+        Assign(other.object);
         return *this;
     }
-    Pointer& operator=(T* p) { Assign(p); return *this; }
-    Pointer& operator=(std::nullptr_t) { Assign(nullptr); return *this; }
+    Pointer& operator=(Pointer&& other) noexcept {
+        if (this != &other) {
+            T* old = object;
+            object = other.object;
+            other.object = nullptr;
+            DropObject(old);
+        }
+        return *this;
+    }
+    Pointer& operator=(T* p) {
+        Assign(p);
+        return *this;
+    }
+    Pointer& operator=(std::nullptr_t) {
+        Assign(nullptr);
+        return *this;
+    }
 
     T* Get() const { return object; }
     T* operator->() const { return object; }
@@ -38,9 +54,16 @@ public:
     void Reset() { Assign(nullptr); }
 
 private:
-    void Acquire() { if (object) static_cast<BaseObject*>(object)->AddRef(); }
-    void Drop() { DropObject(object); object = nullptr; }
-    static void DropObject(T* p) { if (p) static_cast<BaseObject*>(const_cast<std::remove_const_t<T>*>(p))->Release(); }
+    void Acquire() {
+        if (object) static_cast<BaseObject*>(object)->AddRef();
+    }
+    void Drop() {
+        DropObject(object);
+        object = nullptr;
+    }
+    static void DropObject(T* p) {
+        if (p) static_cast<BaseObject*>(const_cast<std::remove_const_t<T>*>(p))->Release();
+    }
     void Assign(T* p) {
         if (p) static_cast<BaseObject*>(const_cast<std::remove_const_t<T>*>(p))->AddRef();
         T* old = object;

@@ -15,10 +15,10 @@
 // What platform.cfg says about the display.
 struct PlatformSettings {
     bool fullscreen = true;
-    int width = 1280;   // windowed size
+    int width = 1280;  // windowed size
     int height = 720;
     bool vsync = true;
-    int maxFps = 60;    // frame limiter when vsync is off or has no effect
+    int maxFps = 60;  // frame limiter when vsync is off or has no effect
 };
 
 // The framework's services, as statics.
@@ -53,8 +53,7 @@ public:
     // Embedded resources: on Linux the executable registers its linked-in
     // blobs here; on Windows the module's real resources are searched too.
     static void AddResource(const char* name, const char* type, const void* data, size_t size);
-    static bool FindResource(void* module, const char* name, const char* type, const void** data,
-                             size_t* size);
+    static bool FindResource(void* module, const char* name, const char* type, const void** data, size_t* size);
 
     // Releases everything held: sink, listeners, window, libraries, devices. A
     // library still loaded while there is an application is unloaded when the

@@ -39,8 +39,8 @@ class WaveOutDevice;  // opaque handle of an open device
 // messages may come and are to be ignored). The device calls it on a worker
 // context of its own, never inside the platform's audio callback, so it may
 // call every WaveOutDriver operation, Close included.
-typedef void (*WaveOutCallback)(WaveOutDevice* device, unsigned message, uintptr_t instance,
-                                uintptr_t param1, uintptr_t param2);
+typedef void (*WaveOutCallback)(WaveOutDevice* device, unsigned message, uintptr_t instance, uintptr_t param1,
+                                uintptr_t param2);
 
 class WaveOutDriver {
 public:

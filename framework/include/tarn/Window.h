@@ -37,10 +37,25 @@ public:
 // Windows virtual-key codes used by the system.
 namespace VirtualKey {
 enum : int {
-    Shift = 16, Escape = 27, PageUp = 33, PageDown = 34,
-    Left = 37, Up = 38, Right = 39, Down = 40,
-    Numpad0 = 96, Numpad2 = 98, Numpad4 = 100, Numpad6 = 102, Numpad8 = 104,
-    Add = 107, Subtract = 109,
-    A = 'A', D = 'D', P = 'P', S = 'S', W = 'W',
+    Shift = 16,
+    Escape = 27,
+    PageUp = 33,
+    PageDown = 34,
+    Left = 37,
+    Up = 38,
+    Right = 39,
+    Down = 40,
+    Numpad0 = 96,
+    Numpad2 = 98,
+    Numpad4 = 100,
+    Numpad6 = 102,
+    Numpad8 = 104,
+    Add = 107,
+    Subtract = 109,
+    A = 'A',
+    D = 'D',
+    P = 'P',
+    S = 'S',
+    W = 'W',
 };
 }

@@ -61,10 +61,11 @@ TEST_P(VsyncTest, AsksTheDriverForTheIntervalTheSettingsGive) {
     window.Destroy();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachWindow, VsyncTest, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(Kind::Sdl, Kind::Hack)),
-    [](const ::testing::TestParamInfo<VsyncTest::ParamType>& row) {
-        return std::string(std::get<0>(row.param).name) + (std::get<1>(row.param) == Kind::Sdl ? "Sdl" : "Hack");
-    });
+INSTANTIATE_TEST_SUITE_P(EachWindow, VsyncTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(Kind::Sdl, Kind::Hack)),
+                         [](const ::testing::TestParamInfo<VsyncTest::ParamType>& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param) == Kind::Sdl ? "Sdl" : "Hack");
+                         });
 
 }  // namespace

@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr int kWidth = 80;    // small: softpipe is slow, and the pixels do not matter here
+constexpr int kWidth = 80;  // small: softpipe is slow, and the pixels do not matter here
 constexpr int kHeight = 60;
 constexpr float kFrameTime = 1.0f / 60.0f;
-constexpr int kFrames = 600;           // ten seconds: the longest fuse, ignition and climb come to 9 s
-constexpr int kFirstFireworks = 3;     // as the program starts
-constexpr int kMixBytes = 735;         // one frame of 44.1 kHz samples
+constexpr int kFrames = 600;                     // ten seconds: the longest fuse, ignition and climb come to 9 s
+constexpr int kFirstFireworks = 3;               // as the program starts
+constexpr int kMixBytes = 735;                   // one frame of 44.1 kHz samples
 constexpr size_t kArrayCookie = sizeof(size_t);  // new[] of elements with destructors
 
 // The state of one firework before a frame's update, kept alive by the test

@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(ShippedArchive, HoldsTheThirteenMembersInDirectoryOrder) {
-    const char* const names[] = {"wall.tga",   "cracker.cob", "particle.tga", "banner.tga", "launch.wav",
-                                 "explode.wav", "help.tga",   "sky.tga",      "floor.tga",  "front.tga",
-                                 "right.tga",  "left.tga",    "back.tga"};
+    const char* const names[] = {"wall.tga",    "cracker.cob", "particle.tga", "banner.tga", "launch.wav",
+                                 "explode.wav", "help.tga",    "sky.tga",      "floor.tga",  "front.tga",
+                                 "right.tga",   "left.tga",    "back.tga"};
     const auto& members = archive->GetMembers();
     ASSERT_EQ(members.size(), 13u);
     for (size_t i = 0; i < 13; ++i) EXPECT_EQ(std::string(members[i].name.GetText()), names[i]);
@@ -51,9 +51,8 @@ TEST_F(ShippedArchive, EveryImageDecodes) {
         const char* name;
         int components;
     };
-    const Image images[] = {{"wall.tga", 3},  {"particle.tga", 4}, {"banner.tga", 4}, {"help.tga", 4},
-                            {"sky.tga", 3},   {"floor.tga", 3},    {"front.tga", 3},  {"right.tga", 3},
-                            {"left.tga", 3},  {"back.tga", 3}};
+    const Image images[] = {{"wall.tga", 3},  {"particle.tga", 4}, {"banner.tga", 4}, {"help.tga", 4}, {"sky.tga", 3},
+                            {"floor.tga", 3}, {"front.tga", 3},    {"right.tga", 3},  {"left.tga", 3}, {"back.tga", 3}};
     for (const Image& image : images) {
         SCOPED_TRACE(image.name);
         LogCapture log;
@@ -83,7 +82,8 @@ TEST_F(ShippedArchive, EveryLevelOfTheParticleKeepsASolidCore) {
         // The centre lies between texels on even sides: the darkest of the ones around it.
         int centre = 255;
         for (GLint y = (h - 1) / 2; y <= h / 2; ++y)
-            for (GLint x = (w - 1) / 2; x <= w / 2; ++x) centre = std::min<int>(centre, pixels[(size_t(y) * w + x) * 4 + 3]);
+            for (GLint x = (w - 1) / 2; x <= w / 2; ++x)
+                centre = std::min<int>(centre, pixels[(size_t(y) * w + x) * 4 + 3]);
         alphas += " " + std::to_string(w) + "x" + std::to_string(h) + ":" + std::to_string(centre);
         SCOPED_TRACE("level " + std::to_string(level));
         EXPECT_GE(centre, w > 2 ? 235 : 140);
@@ -127,8 +127,9 @@ TEST_F(ShippedArchive, LoadsWholeAsTheProgramsResource) {
     Tarn::AddResource("IDR_DATA", "DAT", image.data(), image.size());
 
     KivaApp& app = GetApp();
-    uint32_t* textures[] = {&app.wallTexture,  &app.particleTexture, &app.helpTexture,  &app.skyTexture, &app.floorTexture,
-                            &app.rightTexture, &app.leftTexture,     &app.frontTexture, &app.backTexture};
+    uint32_t* textures[] = {&app.wallTexture, &app.particleTexture, &app.helpTexture,
+                            &app.skyTexture,  &app.floorTexture,    &app.rightTexture,
+                            &app.leftTexture, &app.frontTexture,    &app.backTexture};
     for (uint32_t* t : textures) *t = 0;
     for (SoundClip* clip : {&app.launchClip, &app.explodeClip}) {
         clip->FreeSamples();

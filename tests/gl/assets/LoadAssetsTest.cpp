@@ -51,18 +51,16 @@ void* CreateStandIn(const char* interfaceName) {
 }
 bool StandInHas(const char* interfaceName) { return interfaceName && std::strcmp(interfaceName, "ZR3DObject") == 0; }
 
-const char* const kTextureNames[] = {"wall.tga",  "particle.tga", "help.tga",  "sky.tga",  "floor.tga",
+const char* const kTextureNames[] = {"wall.tga",  "particle.tga", "help.tga",  "sky.tga", "floor.tga",
                                      "right.tga", "left.tga",     "front.tga", "back.tga"};
 
 // Every member in the shipped directory order, small. Clip lengths 101 and 202.
 std::vector<Entry> SmallMembers() {
     return {
-        {"wall.tga", Tga(4, 4, 24)},          {"cracker.cob", Bytes(40, 'c')},
-        {"particle.tga", Tga(3, 2, 32, 8)},    {"banner.tga", Tga(8, 1, 32, 8)},
-        {"launch.wav", ShippedWave(101)},      {"explode.wav", ShippedWave(202)},
-        {"help.tga", Tga(5, 2, 32, 8)},        {"sky.tga", Tga(8, 8, 24)},
-        {"floor.tga", Tga(8, 8, 24)},          {"front.tga", Tga(2, 2, 24)},
-        {"right.tga", Tga(2, 2, 24)},          {"left.tga", Tga(2, 2, 24)},
+        {"wall.tga", Tga(4, 4, 24)},      {"cracker.cob", Bytes(40, 'c')},  {"particle.tga", Tga(3, 2, 32, 8)},
+        {"banner.tga", Tga(8, 1, 32, 8)}, {"launch.wav", ShippedWave(101)}, {"explode.wav", ShippedWave(202)},
+        {"help.tga", Tga(5, 2, 32, 8)},   {"sky.tga", Tga(8, 8, 24)},       {"floor.tga", Tga(8, 8, 24)},
+        {"front.tga", Tga(2, 2, 24)},     {"right.tga", Tga(2, 2, 24)},     {"left.tga", Tga(2, 2, 24)},
         {"back.tga", Tga(2, 2, 24)},
     };
 }
@@ -183,8 +181,11 @@ TEST_F(LoadAssets, WithoutTheModelClassTheRestStillLoads) {
 }
 
 TEST_F(LoadAssets, AResourceThatIsNoArchiveLoadsNothingAndSaysNothing) {
-    const Bytes notArchives[] = {Bytes(), Bytes(2000, 0), Tga(4, 4, 24),
-                                 [] { Bytes b = Archive(SmallMembers()); Set32(b, 4, 0x01000000); return b; }()};
+    const Bytes notArchives[] = {Bytes(), Bytes(2000, 0), Tga(4, 4, 24), [] {
+                                     Bytes b = Archive(SmallMembers());
+                                     Set32(b, 4, 0x01000000);
+                                     return b;
+                                 }()};
     RTTIClass record("ZRObject", CreateStandIn, StandInHas);
     for (const Bytes& image : notArchives) {
         RegisterArchive(image);

@@ -49,7 +49,8 @@ TEST_F(BillboardTest, EmitsTheFourCornersInStripOrderWithTheirTextureCoordinates
     const float texture[4][2] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
     for (const BillboardCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "facing " << c.facing[0] << "," << c.facing[1] << "," << c.facing[2]);
-        const auto strip = DrawnStrip(c.centre[0], c.centre[1], c.centre[2], c.size, c.facing[0], c.facing[1], c.facing[2]);
+        const auto strip = DrawnStrip(c.centre[0], c.centre[1], c.centre[2], c.size, c.facing[0], c.facing[1],
+                                      c.facing[2]);
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_NEAR(strip[i].position.x, c.expected[i].x, 1e-3) << "vertex " << i;
             EXPECT_NEAR(strip[i].position.y, c.expected[i].y, 1e-3) << "vertex " << i;
@@ -72,7 +73,8 @@ TEST_F(BillboardTest, FrontFacesAwayFromTheFacingPointAndCornersLieAtSize) {
             const float size = 0.75f;
             const auto strip = DrawnStrip(c[0], c[1], c[2], size, c[0] + o[0], c[1] + o[1], c[2] + o[2]);
             const Vec3 centre{c[0], c[1], c[2]}, d{o[0], o[1], o[2]};
-            const Vec3 normal = Cross(Sub(strip[1].position, strip[0].position), Sub(strip[2].position, strip[0].position));
+            const Vec3 normal = Cross(Sub(strip[1].position, strip[0].position),
+                                      Sub(strip[2].position, strip[0].position));
             EXPECT_LT(Dot(normal, d), 0.0);
             for (const Corner& corner : strip) EXPECT_NEAR(Length(Sub(corner.position, centre)), size, 2e-3);
             EXPECT_NEAR(Dot(Sub(strip[0].position, centre), Sub(strip[1].position, centre)), 0.0, 2e-3);
@@ -117,7 +119,8 @@ TEST_F(BillboardTest, SetsNoStateOfItsOwn) {
     GLfloat colour[4], normal[3];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     glGetFloatv(GL_CURRENT_NORMAL, normal);
-    EXPECT_FLOAT_EQ(colour[0], 0.25f); EXPECT_FLOAT_EQ(colour[3], 0.125f);
+    EXPECT_FLOAT_EQ(colour[0], 0.25f);
+    EXPECT_FLOAT_EQ(colour[3], 0.125f);
     EXPECT_FLOAT_EQ(normal[1], 1.0f);
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));

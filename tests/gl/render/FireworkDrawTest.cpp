@@ -185,20 +185,27 @@ TEST_F(FireworkDrawTest, FuseIsAGreyHalfSineAndItsTipARedSpark) {
     const Vec3 first = ObjectFromWindow(items[0].vertices[0]);
     const Vec3 last = ObjectFromWindow(items[89].vertices[1]);
     EXPECT_EQ(LineStripStarts(items), std::vector<size_t>{0});
-    EXPECT_NEAR(first.x, p.x, 1e-3); EXPECT_NEAR(first.y, p.y, 1e-3); EXPECT_NEAR(first.z, p.z, 1e-3);
+    EXPECT_NEAR(first.x, p.x, 1e-3);
+    EXPECT_NEAR(first.y, p.y, 1e-3);
+    EXPECT_NEAR(first.z, p.z, 1e-3);
     EXPECT_NEAR(last.x, p.x + 90 / 360.0, 1e-3);
     EXPECT_NEAR(last.y, p.y + 0.2, 1e-3);
     EXPECT_NEAR(last.z, p.z, 1e-3);
     for (size_t i = 0; i < 90; ++i) {
         const FeedbackVertex& v = items[i].vertices[0];
-        EXPECT_NEAR(v.r, 0.2f, 1e-4); EXPECT_NEAR(v.g, 0.2f, 1e-4); EXPECT_NEAR(v.b, 0.2f, 1e-4);
+        EXPECT_NEAR(v.r, 0.2f, 1e-4);
+        EXPECT_NEAR(v.g, 0.2f, 1e-4);
+        EXPECT_NEAR(v.b, 0.2f, 1e-4);
     }
 
     // The tip: red, unlit, 0.02 from its centre at the fuse's burning end.
     const Vec3 tip{p.x + fuse / 360.0, p.y + 0.2 * std::sin(fuse * kPi / 180.0), p.z};
     for (size_t i = 90; i < 92; ++i) {
         const FeedbackVertex& v = items[i].vertices[0];
-        EXPECT_FLOAT_EQ(v.r, 1); EXPECT_FLOAT_EQ(v.g, 0); EXPECT_FLOAT_EQ(v.b, 0); EXPECT_FLOAT_EQ(v.a, 1);
+        EXPECT_FLOAT_EQ(v.r, 1);
+        EXPECT_FLOAT_EQ(v.g, 0);
+        EXPECT_FLOAT_EQ(v.b, 0);
+        EXPECT_FLOAT_EQ(v.a, 1);
         EXPECT_NEAR(CornerDistance(items[i], tip), 0.02, 1e-3);
     }
 }
@@ -220,7 +227,9 @@ TEST_F(FireworkDrawTest, ParticlesHaveTheirSizesAndColours) {
     // Flame first, unlit, in its own colours; then smoke.
     const FeedbackVertex& flame = trails[0].vertices[0];
     EXPECT_NEAR(CornerDistance(trails[0], p), 0.02, 1e-3);
-    EXPECT_FLOAT_EQ(flame.r, 1); EXPECT_FLOAT_EQ(flame.g, 0.5f); EXPECT_FLOAT_EQ(flame.b, 0.25f);
+    EXPECT_FLOAT_EQ(flame.r, 1);
+    EXPECT_FLOAT_EQ(flame.g, 0.5f);
+    EXPECT_FLOAT_EQ(flame.b, 0.25f);
     EXPECT_FLOAT_EQ(flame.a, 0.3f);
     EXPECT_NEAR(CornerDistance(trails[2000], p), 0.01, 1e-3);
     EXPECT_FLOAT_EQ(trails[2000].vertices[0].a, 0.5f);

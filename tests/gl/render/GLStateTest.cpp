@@ -5,7 +5,9 @@ namespace {
 void ExpectLight(GLenum light, GLenum parameter, std::array<float, 4> expected) {
     GLfloat value[4] = {};
     glGetLightfv(light, parameter, value);
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(value[i], expected[static_cast<size_t>(i)]) << "light " << light << " parameter " << parameter << " [" << i << "]";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(value[i], expected[static_cast<size_t>(i)])
+            << "light " << light << " parameter " << parameter << " [" << i << "]";
 }
 
 GLint Integer(GLenum what) {
@@ -32,7 +34,8 @@ void ExpectViewport(int width, int height) {
 using GLStateTest = RenderTest;
 
 TEST_F(GLStateTest, InitialiseGLSetsTheFixedStateAndLeavesBlendingOff) {
-    for (GLenum on : {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHT0, GL_LIGHT1, GL_LIGHTING, GL_COLOR_MATERIAL, GL_POLYGON_SMOOTH})
+    for (GLenum on :
+         {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHT0, GL_LIGHT1, GL_LIGHTING, GL_COLOR_MATERIAL, GL_POLYGON_SMOOTH})
         EXPECT_TRUE(glIsEnabled(on)) << "enable " << on;
     for (GLenum off : {GL_BLEND, GL_TEXTURE_2D}) EXPECT_FALSE(glIsEnabled(off)) << "enable " << off;
     EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
@@ -74,7 +77,8 @@ TEST_F(GLStateTest, ResizeLeavesOnlyTheLastPerspectiveAndViewport) {
         {300, 900, 1280, 720, 16.0 / 9.0},
     };
     for (const ResizeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.firstWidth << "x" << c.firstHeight << " then " << c.width << "x" << c.height);
+        SCOPED_TRACE(testing::Message() << c.firstWidth << "x" << c.firstHeight << " then " << c.width << "x"
+                                        << c.height);
         app().Resize(c.firstWidth, c.firstHeight);
         app().Resize(c.width, c.height);
         EXPECT_EQ(app().viewWidth, c.width);
@@ -104,8 +108,8 @@ TEST_F(GLStateTest, ResizeToNoHeightKeepsTheProjectionFinite) {
 
 TEST_F(GLStateTest, ReleaseGLDeletesEachTextureOnceAndClearsAllNine) {
     KivaApp& a = app();
-    uint32_t* members[] = {&a.particleTexture, &a.wallTexture, &a.helpTexture, &a.skyTexture, &a.floorTexture,
-                           &a.leftTexture, &a.rightTexture, &a.frontTexture, &a.backTexture};
+    uint32_t* members[] = {&a.particleTexture, &a.wallTexture,  &a.helpTexture,  &a.skyTexture, &a.floorTexture,
+                           &a.leftTexture,     &a.rightTexture, &a.frontTexture, &a.backTexture};
     const GLuint bystander = Texture(2, 2, 1, 2, 3);
     std::vector<GLuint> owned;
     for (size_t i = 0; i < std::size(members); ++i) {

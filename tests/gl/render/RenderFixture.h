@@ -24,8 +24,8 @@ struct FeedbackVertex {
 };
 
 struct FeedbackItem {
-    GLenum token;        // GL_POLYGON_TOKEN, GL_LINE_TOKEN, GL_PASS_THROUGH_TOKEN, ...
-    float marker = 0;    // the value of a pass-through token
+    GLenum token;      // GL_POLYGON_TOKEN, GL_LINE_TOKEN, GL_PASS_THROUGH_TOKEN, ...
+    float marker = 0;  // the value of a pass-through token
     std::vector<FeedbackVertex> vertices;
 };
 
@@ -185,7 +185,8 @@ inline GLuint MakeTexture(int width, int height, const std::vector<unsigned char
 inline GLuint MakeSolidTexture(int width, int height, unsigned char r, unsigned char g, unsigned char b,
                                unsigned char a = 255) {
     std::vector<unsigned char> texels(static_cast<size_t>(width * height * 4));
-    for (size_t i = 0; i < texels.size(); i += 4) texels[i] = r, texels[i + 1] = g, texels[i + 2] = b, texels[i + 3] = a;
+    for (size_t i = 0; i < texels.size(); i += 4)
+        texels[i] = r, texels[i + 1] = g, texels[i + 2] = b, texels[i + 3] = a;
     return MakeTexture(width, height, texels);
 }
 

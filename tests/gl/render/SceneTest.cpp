@@ -62,7 +62,8 @@ TEST_F(SceneTest, DrawBoxEmitsSixFacesWithTheirExtentsAndNormals) {
             EXPECT_EQ(strip[i].s, e.s) << "vertex " << i;
             EXPECT_EQ(strip[i].t, e.t) << "vertex " << i;
         }
-        const double nDotL = faces[f].normal[0] * light[0] + faces[f].normal[1] * light[1] + faces[f].normal[2] * light[2];
+        const double nDotL = faces[f].normal[0] * light[0] + faces[f].normal[1] * light[1] +
+                             faces[f].normal[2] * light[2];
         EXPECT_NEAR(passes[0][2 * f].vertices[0].r, std::max(0.0, nDotL), 1e-3);
         EXPECT_NEAR(passes[1][2 * f].vertices[0].r, std::max(0.0, -nDotL), 1e-3);
     }
@@ -148,12 +149,11 @@ TEST_F(SceneTest, FromTheStartingCameraExactlyFourYardFacesAreFrontFacing) {
     for (size_t i = 0; i + 2 < items.size(); ++i) {
         ASSERT_EQ(items[i].token, static_cast<GLenum>(GL_POLYGON_TOKEN));
         std::vector<Textured> points;
-        for (const FeedbackVertex& v : items[i].vertices) points.push_back({UnprojectWindow(v, camera, projection), v.s, v.t});
+        for (const FeedbackVertex& v : items[i].vertices)
+            points.push_back({UnprojectWindow(v, camera, projection), v.s, v.t});
         const std::string face = YardFaceOf(points);
-        if (face.empty())
-            ++sky;
-        else
-            seen.insert(face);
+        if (face.empty()) ++sky;
+        else seen.insert(face);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"box 1 z=max", "box 2 x=max", "box 3 x=min", "box 4 top"}));
     EXPECT_GT(sky, 0);
@@ -269,9 +269,7 @@ TEST_F(SceneTest, FlashQuadIsDrawnOnlyAboveZero) {
 
 TEST_F(SceneTest, SkyBoxFillsTheViewWhereNoWallIs) {
     GiveSceneTextures();
-    const struct {
-        float pitch, yaw;
-    } views[] = {{0, 0}, {-85, 0}, {30, 90}, {0, 180}, {-20, 270}};
+    const struct { float pitch, yaw; } views[] = {{0, 0}, {-85, 0}, {30, 90}, {0, 180}, {-20, 270}};
     for (const auto& view : views) {
         SCOPED_TRACE(testing::Message() << "pitch " << view.pitch << " yaw " << view.yaw);
         app().cameraPitch = view.pitch;
@@ -286,7 +284,9 @@ TEST_F(SceneTest, SkyBoxFillsTheViewWhereNoWallIs) {
     app().cameraPitch = 0, app().cameraYaw = 0;
     app().Render();
     const auto top = Pixel(kViewWidth / 2, kViewHeight - 1);
-    EXPECT_EQ(top[0], 30); EXPECT_EQ(top[1], 10); EXPECT_EQ(top[2], 60);
+    EXPECT_EQ(top[0], 30);
+    EXPECT_EQ(top[1], 10);
+    EXPECT_EQ(top[2], 60);
 }
 
 // Each sky face shows its picture the way the art paints it. The four horizon
@@ -354,9 +354,9 @@ TEST_F(SceneTest, SkyFacesShowTheArtUprightUnmirroredAndInStripOrder) {
         std::vector<unsigned char> texels;
         for (int row = 0; row < kCodedTexels; ++row)
             for (int column = 0; column < kCodedTexels; ++column)
-                texels.insert(texels.end(), {static_cast<unsigned char>(40 * (f + 1)),
-                                             static_cast<unsigned char>(40 + 50 * column),
-                                             static_cast<unsigned char>(40 + 50 * row), 255});
+                texels.insert(texels.end(),
+                              {static_cast<unsigned char>(40 * (f + 1)), static_cast<unsigned char>(40 + 50 * column),
+                               static_cast<unsigned char>(40 + 50 * row), 255});
         textures.push_back(MakeTexture(kCodedTexels, kCodedTexels, texels));
         a.*kSkyFaces[f].texture = textures.back();
     }
@@ -372,9 +372,7 @@ TEST_F(SceneTest, SkyFacesShowTheArtUprightUnmirroredAndInStripOrder) {
         int checked = 0, wrong = 0;
         std::string first;
     } tally[6];
-    const struct {
-        float pitch, yaw;
-    } views[] = {{0, 0}, {0, 90}, {0, 180}, {0, 270}, {90, 0}, {-90, 0}};
+    const struct { float pitch, yaw; } views[] = {{0, 0}, {0, 90}, {0, 180}, {0, 270}, {90, 0}, {-90, 0}};
     for (const auto& view : views) {
         a.cameraPitch = view.pitch, a.cameraYaw = view.yaw;
         a.Render();
@@ -406,8 +404,8 @@ TEST_F(SceneTest, SkyFacesShowTheArtUprightUnmirroredAndInStripOrder) {
                 if (shown == face && column == expectedColumn && row == expectedRow) continue;
                 if (k.wrong++ == 0)
                     k.first = testing::PrintToString(std::array<int, 2>{x, y}) + " (pitch " +
-                              std::to_string(int(view.pitch)) + ", yaw " + std::to_string(int(view.yaw)) +
-                              ") shows " + kSkyFaces[shown].name + " texel " +
+                              std::to_string(int(view.pitch)) + ", yaw " + std::to_string(int(view.yaw)) + ") shows " +
+                              kSkyFaces[shown].name + " texel " +
                               testing::PrintToString(std::array<int, 2>{column, row}) + ", expected " +
                               kSkyFaces[face].name + " texel " +
                               testing::PrintToString(std::array<int, 2>{expectedColumn, expectedRow});
@@ -424,9 +422,7 @@ TEST_F(SceneTest, SkyFacesShowTheArtUprightUnmirroredAndInStripOrder) {
 // stood when it was set: set after the camera, the lights stay in the world.
 TEST_F(SceneTest, LightsStandInTheWorldWhereverTheCameraIs) {
     KivaApp& a = app();
-    const struct {
-        float x, y, z, pitch, yaw;
-    } cameras[] = {{-3, -0.8f, 7, 0, 0}, {2, 0.5f, 4, -20, 135}};
+    const struct { float x, y, z, pitch, yaw; } cameras[] = {{-3, -0.8f, 7, 0, 0}, {2, 0.5f, 4, -20, 135}};
     const struct {
         GLenum light;
         double world[4];
@@ -514,15 +510,18 @@ TEST_F(SceneTest, BodiesComeBeforeParticlesAndParticlesFaceTheNegatedCamera) {
         const double rl = std::sqrt(r.x * r.x + r.y * r.y), ul = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
         r = {r.x / rl * 0.02, r.y / rl * 0.02, 0};
         u = {u.x / ul * 0.02, u.y / ul * 0.02, u.z / ul * 0.02};
-        const Vec3 corners[4] = {{c.x - r.x, c.y - r.y, c.z - r.z}, {c.x + u.x, c.y + u.y, c.z + u.z},
-                                 {c.x - u.x, c.y - u.y, c.z - u.z}, {c.x + r.x, c.y + r.y, c.z + r.z}};
+        const Vec3 corners[4] = {{c.x - r.x, c.y - r.y, c.z - r.z},
+                                 {c.x + u.x, c.y + u.y, c.z + u.z},
+                                 {c.x - u.x, c.y - u.y, c.z - u.z},
+                                 {c.x + r.x, c.y + r.y, c.z + r.z}};
 
         size_t tip = strips[i];
         while (tip < items.size() && items[tip].token != GL_POLYGON_TOKEN) ++tip;
         ASSERT_LT(tip + 1, items.size());
         const auto strip = StripFromTriangles(items[tip], items[tip + 1]);
         for (size_t k = 0; k < 4; ++k) {
-            const Vec3 w = ProjectWorld({corners[k].x + p.x, corners[k].y + p.y, corners[k].z + p.z}, camera, projection);
+            const Vec3 w = ProjectWorld({corners[k].x + p.x, corners[k].y + p.y, corners[k].z + p.z}, camera,
+                                        projection);
             EXPECT_NEAR(strip[k].x, w.x, 0.02) << "corner " << k;
             EXPECT_NEAR(strip[k].y, w.y, 0.02) << "corner " << k;
         }

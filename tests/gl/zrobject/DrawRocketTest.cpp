@@ -121,7 +121,9 @@ TEST_F(DrawRocket, ShowsADarkRedRocketRisingNoseFirst) {
         EXPECT_TRUE(IsBody(p)) << "at " << s << ": " << +p[0] << "," << +p[1] << "," << +p[2];
     }
     // Beyond the nose, behind the stick and beside the body: nothing.
-    for (auto [s, side] : {std::pair{kModelLength + 0.3f, 0.0f}, {-0.3f, 0.0f}, {1.5f, 2.0f * kBodyRadius},
+    for (auto [s, side] : {std::pair{kModelLength + 0.3f, 0.0f},
+                           {-0.3f, 0.0f},
+                           {1.5f, 2.0f * kBodyRadius},
                            {1.5f, -2.0f * kBodyRadius}}) {
         unsigned char p[4];
         PixelAt(s, side, p);

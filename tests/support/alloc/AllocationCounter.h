@@ -18,11 +18,11 @@ struct Allocation {
 
 namespace AllocationCounter {
 
-void Start();                        // counts this thread's allocations from now
+void Start();  // counts this thread's allocations from now
 void Stop();
 std::vector<Allocation> OwnAllocations();  // since the last Clear
-size_t OtherAllocations();           // by shared libraries (LLVM) on this thread
-bool Overflowed();                   // more than the record holds
+size_t OtherAllocations();                 // by shared libraries (LLVM) on this thread
+bool Overflowed();                         // more than the record holds
 void Clear();
 
 }  // namespace AllocationCounter

@@ -30,8 +30,9 @@ TEST_F(SinkTest, Win32SinkSendsProgressToTheDebuggerOutputOnly) {
     sink.Print("Window is displayed.\n");
     sink.Print("px = %f;\npy = %f;\npz = %f;\nrx = %f;\nry = %f;\n", -3.0, -0.8, 7.0, -17.0, 20.0);
     EXPECT_EQ(system.debugOutput,
-              (std::vector<std::string>{"Window is displayed.\n",
-                                        "px = -3.000000;\npy = -0.800000;\npz = 7.000000;\nrx = -17.000000;\nry = 20.000000;\n"}));
+              (std::vector<std::string>{
+                  "Window is displayed.\n",
+                  "px = -3.000000;\npy = -0.800000;\npz = 7.000000;\nrx = -17.000000;\nry = 20.000000;\n"}));
     EXPECT_FALSE(std::filesystem::exists("errors.txt"));
 }
 
@@ -56,7 +57,8 @@ TEST_F(SinkTest, Win32SinkHandsEachFailureLineOnSayingWhetherErrorsTxtTookIt) {
     std::filesystem::create_directory("errors.txt");  // a folder in its place cannot be opened for appending
     sink.PrintError("not kept here\n");
     EXPECT_TRUE(std::filesystem::is_directory("errors.txt"));
-    EXPECT_EQ(system.keptLines, (std::vector<std::pair<std::string, bool>>{{"kept 1\n", true}, {"not kept here\n", false}}));
+    EXPECT_EQ(system.keptLines,
+              (std::vector<std::pair<std::string, bool>>{{"kept 1\n", true}, {"not kept here\n", false}}));
     sink.Print("progress\n");  // progress lines are not handed on
     EXPECT_EQ(system.keptLines.size(), 2u);
 }

@@ -45,7 +45,7 @@ TEST(FolderFromQuotedCommandLine, TakesTheFolderOfAQuotedProgramPath) {
         {"\"C:\\Kiva\\Kiva.scr", true, "C:\\Kiva"},
         {"\"/usr/lib/kiva/kiva\" /s", true, "/usr/lib/kiva"},
         {"\"Kiva.scr\" /s", true, "Kiva.scr"},  // no folder: the name stands as it is
-        {"\"\"", true, "\""},                    // the closing quote is looked for past the first character
+        {"\"\"", true, "\""},                   // the closing quote is looked for past the first character
         {"C:\\Kiva\\Kiva.scr /s", false, "untouched"},
         {" \"C:\\Kiva\\Kiva.scr\"", false, "untouched"},
         {"", false, "untouched"},
@@ -199,7 +199,8 @@ TEST_F(EntryTest, AProgramFolderNotHadWholeOrNotEnteredIsRefused) {
         bool whole;
         std::string modulePath, line;
     } cases[] = {
-        {"path too long to be read whole", false, "", "The program's path is too long to be read whole. Unable to continue!\n"},
+        {"path too long to be read whole", false, "",
+         "The program's path is too long to be read whole. Unable to continue!\n"},
         {"folder that cannot be entered", true, "/nonexistent-kiva-folder/kiva",
          "Unable to make the program's folder /nonexistent-kiva-folder the working directory. Unable to continue!\n"},
     };
@@ -349,8 +350,7 @@ TEST_F(EntryTest, AReportAfterTheModelLoadedStillEndsTheProcessWithOne) {
         {
             const int code = ProgramEntry("/s");
             std::fprintf(stderr, "report \"%s\", model %s\n",
-                         system.boxes.empty() ? "" : system.boxes[0].caption.c_str(),
-                         GetApp().model ? "held" : "none");
+                         system.boxes.empty() ? "" : system.boxes[0].caption.c_str(), GetApp().model ? "held" : "none");
             std::exit(code);
         },
         ::testing::ExitedWithCode(1),

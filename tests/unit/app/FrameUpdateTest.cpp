@@ -34,16 +34,16 @@ protected:
     };
     static View Snapshot() {
         const KivaApp& app = GetApp();
-        return {app.cameraPosition[0], app.cameraPosition[1], app.cameraPosition[2], app.cameraPitch,
-                app.cameraYaw, app.lastPointerX, app.lastPointerY, app.flashLevel, app.fireworks.count};
+        return {app.cameraPosition[0], app.cameraPosition[1], app.cameraPosition[2], app.cameraPitch,    app.cameraYaw,
+                app.lastPointerX,      app.lastPointerY,      app.flashLevel,        app.fireworks.count};
     }
 };
 
 TEST_F(FrameUpdateTest, FlashFadesByTheFrameTimeAndStopsAtExactlyZero) {
     struct Case {
         float flash, dt, expected;
-    } cases[] = {{0.4f, 0.1f, 0.4f - 0.1f}, {0.4f, 0.5f, 0.0f}, {0.4f, 0.4f, 0.0f}, {0.05f, 10.0f, 0.0f},
-                 {0.0f, 0.1f, 0.0f}};
+    } cases[] = {
+        {0.4f, 0.1f, 0.4f - 0.1f}, {0.4f, 0.5f, 0.0f}, {0.4f, 0.4f, 0.0f}, {0.05f, 10.0f, 0.0f}, {0.0f, 0.1f, 0.0f}};
     KivaApp& app = GetApp();
     for (const Case& c : cases) {
         app.flashLevel = c.flash;
@@ -132,7 +132,8 @@ TEST_F(FrameUpdateTest, HeldKeysMoveTheCameraAsTheMoveTable) {
     // From the start view, pitch -17 and yaw 20; A is the yaw less 90 degrees.
     const double p = Radians(-17.0), y = Radians(20.0), a = Radians(20.0 - 90.0 + 360.0);
     const double step = 5.0 * 0.1;
-    const double fx = std::cos(p) * std::sin(y) * step, fy = -std::sin(p) * step, fz = -std::cos(p) * std::cos(y) * step;
+    const double fx = std::cos(p) * std::sin(y) * step, fy = -std::sin(p) * step,
+                 fz = -std::cos(p) * std::cos(y) * step;
     const double lx = std::sin(a) * step, lz = -std::cos(a) * step;
     struct Case {
         const char* name;
@@ -226,10 +227,10 @@ TEST_F(FrameUpdateTest, PointerKeepsYawInRangeAndClampsPitch) {
         int dx, dy;
         float expectedPitch, expectedYaw;
     } cases[] = {
-        {0, 359.5f, 2, 0, 0, 0.5f},     {0, 0.0f, -1, 0, 0, 359.5f},   {0, 359.5f, 1, 0, 0, 0.0f},
-        {0, 20.0f, 1440, 0, 0, 20.0f},  {0, 20.0f, -1441, 0, 0, 19.5f}, {0, 20.0f, 1410, 0, 0, 5.0f},
-        {80, 0, 0, 30, 90, 0},          {-80, 0, 0, -30, -90, 0},       {0, 0, 0, 1000, 90, 0},
-        {89.5f, 0, 0, 1, 90, 0},        {10, 0, 0, -4, 8, 0},
+        {0, 359.5f, 2, 0, 0, 0.5f},    {0, 0.0f, -1, 0, 0, 359.5f},    {0, 359.5f, 1, 0, 0, 0.0f},
+        {0, 20.0f, 1440, 0, 0, 20.0f}, {0, 20.0f, -1441, 0, 0, 19.5f}, {0, 20.0f, 1410, 0, 0, 5.0f},
+        {80, 0, 0, 30, 90, 0},         {-80, 0, 0, -30, -90, 0},       {0, 0, 0, 1000, 90, 0},
+        {89.5f, 0, 0, 1, 90, 0},       {10, 0, 0, -4, 8, 0},
     };
     KivaApp& app = GetApp();
     for (const Case& c : cases) {

@@ -35,12 +35,10 @@ TEST(ScreenSaverSwitch, OnlyTheWholeSwitchInEitherCase) {
         const char* text;
         bool starts;
     } cases[] = {
-        {"/s", true},    {"/S", true},     {"/s ", false}, {"/s x", false}, {" /s", false},
-        {"/c", false},   {"", false},      {"/p 123", false}, {"/", false}, {"s", false},
-        {"/ss", false},  {nullptr, false},
+        {"/s", true}, {"/S", true},      {"/s ", false}, {"/s x", false}, {" /s", false}, {"/c", false},
+        {"", false},  {"/p 123", false}, {"/", false},   {"s", false},    {"/ss", false}, {nullptr, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsScreenSaverSwitch(c.text), c.starts) << (c.text ? c.text : "(null)");
+    for (const Case& c : cases) EXPECT_EQ(IsScreenSaverSwitch(c.text), c.starts) << (c.text ? c.text : "(null)");
 }
 
 TEST_F(KivaAppTest, InitialiseDeclinesSilentlyWithoutTheSwitchOrWithAWindowShowing) {
@@ -50,9 +48,9 @@ TEST_F(KivaAppTest, InitialiseDeclinesSilentlyWithoutTheSwitchOrWithAWindowShowi
         bool starts;
         bool claimedElsewhere = false;  // another instance between its claim and its window
     } cases[] = {
-        {"/s", false, true},     {"/S", false, true},     {"/s ", false, false}, {"/s x", false, false},
-        {"/c", false, false},    {"", false, false},      {"/p 123", false, false},
-        {"/s", true, false},     {"/s", false, false, true},
+        {"/s", false, true},      {"/S", false, true},  {"/s ", false, false},
+        {"/s x", false, false},   {"/c", false, false}, {"", false, false},
+        {"/p 123", false, false}, {"/s", true, false},  {"/s", false, false, true},
     };
     KivaApp& app = GetApp();
     for (const Case& c : cases) {
@@ -97,8 +95,10 @@ TEST_F(KivaAppTest, InitialiseSetsTheStartViewAndLaunchesThreeEvenWhenTheWindowF
     EXPECT_EQ(app.flashLevel, 0.0f);
     EXPECT_EQ(app.skyTexture, 0u);
     EXPECT_EQ(app.fireworks.count, 3);
-    EXPECT_EQ(log, (CallLog{"claim Kiva Application", "find Kiva Application", "input listener", "window listener", "create Kiva Application"}));
-    EXPECT_EQ(debugger->lines, (std::vector<std::string>{"print: Creating window...\n", "error: Unable to create window\n"}));
+    EXPECT_EQ(log, (CallLog{"claim Kiva Application", "find Kiva Application", "input listener", "window listener",
+                            "create Kiva Application"}));
+    EXPECT_EQ(debugger->lines,
+              (std::vector<std::string>{"print: Creating window...\n", "error: Unable to create window\n"}));
 }
 
 TEST_F(KivaAppTest, InitialiseShowsTheWindowAndHidesTheCursorWhenTheWindowIsMade) {
@@ -107,8 +107,8 @@ TEST_F(KivaAppTest, InitialiseShowsTheWindowAndHidesTheCursorWhenTheWindowIsMade
     window.createSucceeds = true;
     const int before = app.GetRefCount();
     EXPECT_TRUE(app.Initialise());
-    EXPECT_EQ(log, (CallLog{"claim Kiva Application", "find Kiva Application", "input listener", "window listener", "create Kiva Application",
-                            "show", "activate", "cursor off"}));
+    EXPECT_EQ(log, (CallLog{"claim Kiva Application", "find Kiva Application", "input listener", "window listener",
+                            "create Kiva Application", "show", "activate", "cursor off"}));
     ASSERT_FALSE(debugger->lines.empty());
     EXPECT_EQ(debugger->lines.front(), "print: Creating window...\n");
     EXPECT_EQ(debugger->lines.back(), "print: Window is displayed.\n");

@@ -13,10 +13,14 @@ struct ChunkRow {
     std::uint32_t id, parent, size;
 };
 const ChunkRow Chunks[] = {
-    {32, "Grou", 0, 1, 13840584, 0, 100},          {152, "Unit", 0, 1, 13840585, 13840584, 2},
-    {174, "PolH", 0, 4, 13840772, 13840584, 2722}, {2916, "Unit", 0, 1, 13840773, 13840772, 2},
-    {2938, "Mat1", 0, 5, 13855204, 13840772, 37},  {2995, "PolH", 0, 4, 13855460, 13840584, 2516},
-    {5531, "Unit", 0, 1, 13855461, 13855460, 2},   {5553, "Mat1", 0, 5, 13862000, 13855460, 37},
+    {32, "Grou", 0, 1, 13840584, 0, 100},
+    {152, "Unit", 0, 1, 13840585, 13840584, 2},
+    {174, "PolH", 0, 4, 13840772, 13840584, 2722},
+    {2916, "Unit", 0, 1, 13840773, 13840772, 2},
+    {2938, "Mat1", 0, 5, 13855204, 13840772, 37},
+    {2995, "PolH", 0, 4, 13855460, 13840584, 2516},
+    {5531, "Unit", 0, 1, 13855461, 13855460, 2},
+    {5553, "Mat1", 0, 5, 13862000, 13855460, 37},
     {5610, "END ", 1, 0, 0, 0, 0},
 };
 
@@ -34,8 +38,7 @@ protected:
     Bytes cob = ReadMember("cracker.cob");
 };
 
-TEST_F(CrackerModel, HeaderAndChunkTable)
-{
+TEST_F(CrackerModel, HeaderAndChunkTable) {
     ASSERT_EQ(cob.size(), 5630u);
     EXPECT_EQ(Text(cob, 0, 32), "Caligari V00.01BLH             \n");
     std::size_t at = 32;
@@ -53,8 +56,7 @@ TEST_F(CrackerModel, HeaderAndChunkTable)
     EXPECT_EQ(at, cob.size());
 }
 
-TEST_F(CrackerModel, GroupUnitsAndMaterials)
-{
+TEST_F(CrackerModel, GroupUnitsAndMaterials) {
     // Group: duplicate count 1, no name, unit axes at the origin, lifted 0.5152.
     EXPECT_EQ(U16(cob, 52), 1u);
     EXPECT_EQ(U16(cob, 54), 0u);
@@ -64,16 +66,14 @@ TEST_F(CrackerModel, GroupUnitsAndMaterials)
         EXPECT_EQ(F32(cob, 56 + 4 * i), axes[i]) << i;
         EXPECT_EQ(F32(cob, 104 + 4 * i), position[i]) << i;
     }
-    for (std::size_t unit : {152u, 2916u, 5531u})
-        EXPECT_EQ(U16(cob, unit + 20), 2u) << unit;
+    for (std::size_t unit : {152u, 2916u, 5531u}) EXPECT_EQ(U16(cob, unit + 20), 2u) << unit;
     const std::size_t material = 2938 + 20;
     EXPECT_TRUE(std::equal(cob.begin() + material, cob.begin() + material + 37, cob.begin() + 5553 + 20));
     EXPECT_EQ(U16(cob, material), 0u);
     EXPECT_EQ(Text(cob, material + 2, 2), "pa");
     EXPECT_EQ(cob[material + 4], 32);
     const float values[8] = {0.8235f, 0.8235f, 0.8235f, 1.0f, 0.45f, 0.1f, 0.0f, 1.0f};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(F32(cob, material + 5 + 4 * i), values[i]) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(F32(cob, material + 5 + 4 * i), values[i]) << i;
 }
 
 struct ObjectRow {
@@ -85,8 +85,7 @@ struct ObjectRow {
 
 // Each object, placed by its own matrix, has the shape of the table; every
 // triangle runs clockwise seen from outside.
-TEST_F(CrackerModel, ObjectsPlacedByTheirMatricesHaveTheirShape)
-{
+TEST_F(CrackerModel, ObjectsPlacedByTheirMatricesHaveTheirShape) {
     const ObjectRow objects[] = {{174, 0, 33, 51, 62, 0.1879, 0.8455, 2.4412},
                                  {2995, 1, 32, 34, 60, 0.0401, 0.0021, 1.3415}};
     for (const ObjectRow& object : objects) {
@@ -98,8 +97,7 @@ TEST_F(CrackerModel, ObjectsPlacedByTheirMatricesHaveTheirShape)
         EXPECT_EQ(Text(cob, at + 4, 8), "Cylinder");
         at += 12 + 48;
         std::array<double, 12> m;
-        for (int i = 0; i < 12; ++i)
-            m[i] = F32(cob, at + 4 * i);
+        for (int i = 0; i < 12; ++i) m[i] = F32(cob, at + 4 * i);
         EXPECT_NE(m, (std::array<double, 12>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0})) << "the matrix places the object";
         at += 48;
         ASSERT_EQ(U32(cob, at), object.vertices);
@@ -128,14 +126,15 @@ TEST_F(CrackerModel, ObjectsPlacedByTheirMatricesHaveTheirShape)
             }
             bottom = std::min(bottom, v.z);
             top = std::max(top, v.z);
-            centre = {centre.x + v.x / vertices.size(), centre.y + v.y / vertices.size(), centre.z + v.z / vertices.size()};
+            centre = {centre.x + v.x / vertices.size(), centre.y + v.y / vertices.size(),
+                      centre.z + v.z / vertices.size()};
         }
         EXPECT_EQ(Decimals4(bottom), Decimals4(object.bottom));
         EXPECT_EQ(Decimals4(top), Decimals4(object.top));
 
         for (std::uint32_t f = 0; f < object.faces; ++f, at += 29) {
             SCOPED_TRACE(f);
-            EXPECT_EQ(cob[at], 0);           // flags
+            EXPECT_EQ(cob[at], 0);            // flags
             ASSERT_EQ(U16(cob, at + 1), 3u);  // a triangle
             EXPECT_EQ(U16(cob, at + 3), 0u);  // material
             std::uint32_t index[3];
@@ -157,13 +156,11 @@ TEST_F(CrackerModel, ObjectsPlacedByTheirMatricesHaveTheirShape)
 // drawing leaves current for the sparks and smoke is (0, 0, 1). Every face at its corners lies
 // in its plane or at a right angle to it (the stick's sides), so a drawing that smooths faces
 // below a right angle keeps that normal at its last corner too.
-TEST_F(CrackerModel, TheLastFaceIsTheSticksTopEndFacingPlusZ)
-{
+TEST_F(CrackerModel, TheLastFaceIsTheSticksTopEndFacingPlusZ) {
     const std::size_t stick = 2995 + 20;
     std::size_t at = stick + 12 + 48;
     std::array<double, 12> m;
-    for (int i = 0; i < 12; ++i)
-        m[i] = F32(cob, at + 4 * i);
+    for (int i = 0; i < 12; ++i) m[i] = F32(cob, at + 4 * i);
     at += 48;
     std::vector<Vec3> vertices(U32(cob, at));
     for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -175,8 +172,7 @@ TEST_F(CrackerModel, TheLastFaceIsTheSticksTopEndFacingPlusZ)
     at += 4 + 8 * U32(cob, at);
     std::vector<std::array<std::uint32_t, 3>> faces(U32(cob, at));
     for (std::size_t f = 0; f < faces.size(); ++f)
-        for (int c = 0; c < 3; ++c)
-            faces[f][c] = U32(cob, at + 4 + 29 * f + 5 + 8 * c);
+        for (int c = 0; c < 3; ++c) faces[f][c] = U32(cob, at + 4 + 29 * f + 5 + 8 * c);
     ASSERT_EQ(faces.size(), 60u);
 
     // Outwards: the file's triangles run clockwise seen from outside.
@@ -190,11 +186,9 @@ TEST_F(CrackerModel, TheLastFaceIsTheSticksTopEndFacingPlusZ)
     EXPECT_NEAR(normal.x, 0.0, 1e-6);
     EXPECT_NEAR(normal.y, 0.0, 1e-6);
     EXPECT_NEAR(normal.z, 1.0, 1e-6);
-    for (std::uint32_t v : last)
-        EXPECT_EQ(Decimals4(vertices[v].z), Decimals4(1.3415)) << "a corner off the top end";
+    for (std::uint32_t v : last) EXPECT_EQ(Decimals4(vertices[v].z), Decimals4(1.3415)) << "a corner off the top end";
     for (const auto& face : faces) {
-        if (std::find_first_of(face.begin(), face.end(), last.begin(), last.end()) == face.end())
-            continue;
+        if (std::find_first_of(face.begin(), face.end(), last.begin(), last.end()) == face.end()) continue;
         const double cosine = Dot(outward(face), normal);
         EXPECT_TRUE(std::abs(cosine - 1.0) < 1e-6 || std::abs(cosine) < 1e-6) << cosine;
     }

@@ -6,8 +6,7 @@ namespace {
 
 // This program links the same embedding object as the real one does, so the
 // archive must be registered before main, under the loader's designation.
-TEST(EmbeddedArchive, IsRegisteredAsTheDataResourceBeforeMain)
-{
+TEST(EmbeddedArchive, IsRegisteredAsTheDataResourceBeforeMain) {
     const void* data = nullptr;
     size_t size = 0;
     ASSERT_TRUE(Tarn::FindResource(nullptr, "IDR_DATA", "DAT", &data, &size));

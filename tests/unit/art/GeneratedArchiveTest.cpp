@@ -17,14 +17,13 @@ struct MemberRow {
     std::uint32_t size;
 };
 const MemberRow Members[] = {
-    {"wall.tga", 49196},     {"cracker.cob", 5630},  {"particle.tga", 2852}, {"banner.tga", 192044},
-    {"launch.wav", 12104},   {"explode.wav", 21620}, {"help.tga", 24044},    {"sky.tga", 196652},
-    {"floor.tga", 196652},   {"front.tga", 196652},  {"right.tga", 196652},  {"left.tga", 196652},
+    {"wall.tga", 49196},   {"cracker.cob", 5630},  {"particle.tga", 2852}, {"banner.tga", 192044},
+    {"launch.wav", 12104}, {"explode.wav", 21620}, {"help.tga", 24044},    {"sky.tga", 196652},
+    {"floor.tga", 196652}, {"front.tga", 196652},  {"right.tga", 196652},  {"left.tga", 196652},
     {"back.tga", 196652},
 };
 
-TEST(GeneratedArchive, DirectoryFollowsTheTableAndMembersLieBackToBack)
-{
+TEST(GeneratedArchive, DirectoryFollowsTheTableAndMembersLieBackToBack) {
     const Bytes archive = ReadWhole(std::string(KIVA_ART_DIR) + "/data.zrmf");
     ASSERT_EQ(archive.size(), ArchiveSize);
     EXPECT_EQ(Text(archive, 0, 4), "ZRMF");
@@ -61,24 +60,19 @@ struct Picture {
     const std::uint8_t* At(int x, int y) const { return pixels + (std::size_t(y) * width + x) * channels; }
 };
 
-Picture Decode(const Bytes& tga)
-{
-    return {int(U16(tga, 12)), int(U16(tga, 14)), tga[16] / 8, tga.data() + 18};
-}
+Picture Decode(const Bytes& tga) { return {int(U16(tga, 12)), int(U16(tga, 14)), tga[16] / 8, tga.data() + 18}; }
 
 struct ImageRow {
     const char* name;
     int width, height, depth;
 };
 const ImageRow Images[] = {
-    {"wall.tga", 128, 128, 24},  {"particle.tga", 27, 26, 32}, {"banner.tga", 800, 60, 32},
-    {"help.tga", 150, 40, 32},   {"sky.tga", 256, 256, 24},    {"floor.tga", 256, 256, 24},
-    {"front.tga", 256, 256, 24}, {"right.tga", 256, 256, 24},  {"left.tga", 256, 256, 24},
-    {"back.tga", 256, 256, 24},
+    {"wall.tga", 128, 128, 24}, {"particle.tga", 27, 26, 32}, {"banner.tga", 800, 60, 32}, {"help.tga", 150, 40, 32},
+    {"sky.tga", 256, 256, 24},  {"floor.tga", 256, 256, 24},  {"front.tga", 256, 256, 24}, {"right.tga", 256, 256, 24},
+    {"left.tga", 256, 256, 24}, {"back.tga", 256, 256, 24},
 };
 
-TEST(GeneratedArchive, ImagesHaveTheAcceptedHeaderAndTheFooter)
-{
+TEST(GeneratedArchive, ImagesHaveTheAcceptedHeaderAndTheFooter) {
     const std::uint8_t prefix[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const std::string signature("TRUEVISION-XFILE.\0", 18);
     for (const ImageRow& row : Images) {
@@ -102,8 +96,7 @@ TEST(GeneratedArchive, ImagesHaveTheAcceptedHeaderAndTheFooter)
 struct Line {
     int x, y, dx, dy;  // start and step
 };
-double LineDifference(const Picture& a, Line la, const Picture& b, Line lb, int count)
-{
+double LineDifference(const Picture& a, Line la, const Picture& b, Line lb, int count) {
     double sum = 0;
     for (int i = 0; i < count; ++i)
         for (int c = 0; c < 3; ++c)
@@ -115,8 +108,7 @@ double LineDifference(const Picture& a, Line la, const Picture& b, Line lb, int 
 // Where textures meet (themselves when repeated, or their neighbours on the sky
 // box) the step across the joint must be no larger than between two columns or
 // rows inside the picture.
-TEST(GeneratedArchive, RepeatedAndNeighbouringPicturesJoinWithoutASeam)
-{
+TEST(GeneratedArchive, RepeatedAndNeighbouringPicturesJoinWithoutASeam) {
     struct Joint {
         const char* left;
         const char* right;  // its first column meets the left one's last
@@ -124,8 +116,8 @@ TEST(GeneratedArchive, RepeatedAndNeighbouringPicturesJoinWithoutASeam)
     };
     // Going round the sky box seen from inside, each face's right edge meets
     // the next one's left edge.
-    const Joint joints[] = {{"front.tga", "right.tga", 96}, {"right.tga", "back.tga", 96},
-                            {"back.tga", "left.tga", 96},   {"left.tga", "front.tga", 96},
+    const Joint joints[] = {{"front.tga", "right.tga", 96},  {"right.tga", "back.tga", 96},
+                            {"back.tga", "left.tga", 96},    {"left.tga", "front.tga", 96},
                             {"floor.tga", "floor.tga", 256}, {"wall.tga", "wall.tga", 128}};
     for (const Joint& joint : joints) {
         SCOPED_TRACE(std::string(joint.left) + " | " + joint.right);
@@ -161,8 +153,7 @@ TEST(GeneratedArchive, RepeatedAndNeighbouringPicturesJoinWithoutASeam)
     }
 }
 
-TEST(GeneratedArchive, ParticleIsWhiteWithAnAlphaFadingToTheEdge)
-{
+TEST(GeneratedArchive, ParticleIsWhiteWithAnAlphaFadingToTheEdge) {
     const Bytes bytes = ReadMember("particle.tga");
     const Picture p = Decode(bytes);
     for (int y = 0; y < p.height; ++y)
@@ -173,8 +164,7 @@ TEST(GeneratedArchive, ParticleIsWhiteWithAnAlphaFadingToTheEdge)
         EXPECT_LE(p.At(x, y)[3], 8) << x << "," << y;
 }
 
-TEST(GeneratedArchive, TextPicturesHaveInkOnAClearGround)
-{
+TEST(GeneratedArchive, TextPicturesHaveInkOnAClearGround) {
     struct Ink {
         const char* name;
         int red, green, blue;
@@ -206,8 +196,7 @@ struct SoundRow {
     std::uint32_t samples;
 };
 
-TEST(GeneratedArchive, SoundsHaveTheirChunksAndAreQuietAtBothEnds)
-{
+TEST(GeneratedArchive, SoundsHaveTheirChunksAndAreQuietAtBothEnds) {
     for (const SoundRow& row : {SoundRow{"launch.wav", 11985}, SoundRow{"explode.wav", 21502}}) {
         SCOPED_TRACE(row.name);
         const Bytes wav = ReadMember(row.name);
@@ -239,22 +228,18 @@ TEST(GeneratedArchive, SoundsHaveTheirChunksAndAreQuietAtBothEnds)
         EXPECT_LT(*low, 64) << "too quiet";
         EXPECT_GT(*high, 192) << "too quiet";
         // No click: the sound rises from silence and dies back to it.
-        for (std::uint32_t i = 0; i < 3; ++i)
-            EXPECT_NEAR(samples[i], 128, 4) << i;
-        for (std::uint32_t i = row.samples - 11; i < row.samples; ++i)
-            EXPECT_NEAR(samples[i], 128, 4) << i;
+        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_NEAR(samples[i], 128, 4) << i;
+        for (std::uint32_t i = row.samples - 11; i < row.samples; ++i) EXPECT_NEAR(samples[i], 128, 4) << i;
     }
 }
 
 // The build must make the same bytes every time: fixed seeds, no clock.
-TEST(GeneratedArchive, TheGeneratorMakesTheSameBytesEveryRun)
-{
+TEST(GeneratedArchive, TheGeneratorMakesTheSameBytesEveryRun) {
     const Bytes built = ReadWhole(std::string(KIVA_ART_DIR) + "/data.zrmf");
     for (int run = 0; run < 2; ++run) {
         std::string folder = (std::filesystem::temp_directory_path() / "kiva_art_XXXXXX").string();
         ASSERT_NE(mkdtemp(folder.data()), nullptr);
-        const std::string command =
-            std::string("'") + KIVA_ART_TOOL + "' '" + folder + "' '" + KIVA_FONT_FILE + "'";
+        const std::string command = std::string("'") + KIVA_ART_TOOL + "' '" + folder + "' '" + KIVA_FONT_FILE + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         EXPECT_TRUE(ReadWhole(folder + "/data.zrmf") == built) << "run " << run;
         std::filesystem::remove_all(folder);

@@ -10,8 +10,7 @@ const int Sizes[] = {16, 32, 48, 256};
 
 Bytes Icon() { return ReadWhole(std::string(KIVA_ART_DIR) + "/Kiva.ico"); }
 
-TEST(Icon, FourImagesBackToBackPngForTheLargest)
-{
+TEST(Icon, FourImagesBackToBackPngForTheLargest) {
     const Bytes icon = Icon();
     ASSERT_GT(icon.size(), DirectorySize + 4 * EntrySize);
     EXPECT_EQ(U16(icon, 0), 0u);
@@ -44,8 +43,7 @@ TEST(Icon, FourImagesBackToBackPngForTheLargest)
 }
 
 // The burst stays legible at 16 pixels: bright sparks over a dark sky, and no pixel left blank.
-TEST(Icon, SmallestShowsBrightSparksOnADarkSky)
-{
+TEST(Icon, SmallestShowsBrightSparksOnADarkSky) {
     const Bytes icon = Icon();
     ASSERT_GT(icon.size(), DirectorySize + EntrySize);
     const std::size_t pixels = U32(icon, DirectorySize + 12) + BitmapHeaderSize;

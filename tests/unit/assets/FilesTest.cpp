@@ -14,9 +14,7 @@ namespace {
 // The ten bytes every file kind below serves as its open member.
 const Bytes kTen = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 
-std::string TempPath(const char* stem) {
-    return std::string(::testing::TempDir()) + stem + std::to_string(::getpid());
-}
+std::string TempPath(const char* stem) { return std::string(::testing::TempDir()) + stem + std::to_string(::getpid()); }
 
 struct FileKind {
     const char* label;
@@ -117,8 +115,7 @@ TEST_P(FileContract, NothingIsReadOnceClosed) {
 
 INSTANTIATE_TEST_SUITE_P(Files, FileContract,
                          ::testing::Values(FileKind{"Memory", OpenMemory}, FileKind{"Disk", OpenDisk},
-                                           FileKind{"ArchiveMember", OpenMember},
-                                           FileKind{"Resource", OpenResource}),
+                                           FileKind{"ArchiveMember", OpenMember}, FileKind{"Resource", OpenResource}),
                          [](const ::testing::TestParamInfo<FileKind>& kind) { return std::string(kind.param.label); });
 
 TEST(DiskFile, MissingFileDoesNotOpen) {
@@ -164,10 +161,10 @@ TEST(MultiFile, FindsMembersByTheirExactNameBeforeTheFiller) {
         long size;
     };
     const Lookup lookups[] = {
-        {"wall.tga", true, 3},   {"cracker.cob", true, 7}, {"a", true, 1},
-        {"WALL.TGA", false, -1},  // letter case counts
-        {"wall.tg", false, -1},   {"wall.tgalongname.tga", false, -1}, {"", false, -1},
-        {"missing.wav", false, -1},
+        {"wall.tga", true, 3},  {"cracker.cob", true, 7},
+        {"a", true, 1},         {"WALL.TGA", false, -1},  // letter case counts
+        {"wall.tg", false, -1}, {"wall.tgalongname.tga", false, -1},
+        {"", false, -1},        {"missing.wav", false, -1},
     };
     for (const Lookup& l : lookups) {
         SCOPED_TRACE(l.name);
@@ -203,8 +200,16 @@ TEST(MultiFile, RefusesWhatIsNotAnIntactArchive) {
         {"directory cut short", [](Bytes& b) { b.resize(8 + 80 + 40); }},
         {"last at the resource end", [size](Bytes& b) { Set32(b, EntryAt(1) + 76, size); }},
         {"last far outside", [](Bytes& b) { Set32(b, EntryAt(0) + 76, 0xFFFFFFFF); }},
-        {"first and last outside", [size](Bytes& b) { Set32(b, EntryAt(0) + 72, size + 10); Set32(b, EntryAt(0) + 76, size + 20); }},
-        {"last before first", [](Bytes& b) { Set32(b, EntryAt(1) + 72, 200); Set32(b, EntryAt(1) + 76, 199); }},
+        {"first and last outside",
+         [size](Bytes& b) {
+             Set32(b, EntryAt(0) + 72, size + 10);
+             Set32(b, EntryAt(0) + 76, size + 20);
+         }},
+        {"last before first",
+         [](Bytes& b) {
+             Set32(b, EntryAt(1) + 72, 200);
+             Set32(b, EntryAt(1) + 76, 199);
+         }},
         {"data cut short", [](Bytes& b) { b.pop_back(); }},
         {"name without its zero", [](Bytes& b) { std::memset(&b[EntryAt(0)], 'n', 72); }},
     };

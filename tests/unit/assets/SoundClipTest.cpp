@@ -89,12 +89,22 @@ TEST(SoundClip, RefusesWithItsLine) {
     Bytes riffOnly;
     PutText(riffOnly, "RIFF");
     Put32(riffOnly, 4);
-    const Bytes noWave = [] { Bytes b = ShippedWave(4); b[8] = 'w'; return b; }();
+    const Bytes noWave = [] {
+        Bytes b = ShippedWave(4);
+        b[8] = 'w';
+        return b;
+    }();
     const Bytes pcm = PcmFormat();
     const Refusal cases[] = {
         {"empty", {}, "Not a RIFF file: clip.wav\n", 0},
         {"three bytes", {'R', 'I', 'F'}, "Not a RIFF file: clip.wav\n", 0},
-        {"RIFX", [] { Bytes b = ShippedWave(4); b[3] = 'X'; return b; }(), "Not a RIFF file: clip.wav\n", 0},
+        {"RIFX",
+         [] {
+             Bytes b = ShippedWave(4);
+             b[3] = 'X';
+             return b;
+         }(),
+         "Not a RIFF file: clip.wav\n", 0},
         {"RIFF and size only", riffOnly, "Not a WAVE file: clip.wav\n", 0},
         {"not WAVE", noWave, "Not a WAVE file: clip.wav\n", 0},
         {"no chunks", Wave({}), "Unsupported WAVE format: clip.wav\n", 1},
@@ -102,23 +112,29 @@ TEST(SoundClip, RefusesWithItsLine) {
         {"no fmt chunk", Wave({Chunk("data", SampleBytes(4))}), "Unsupported WAVE format: clip.wav\n", 1},
         {"IEEE float (tag 3)", Wave({Chunk("fmt ", FormatBody(3, 1, 11025, 32)), Chunk("data", SampleBytes(8))}),
          "Unsupported WAVE format: clip.wav\n", 1},
-        {"a later float fmt overrides PCM", Wave({pcm, Chunk("fmt ", FormatBody(3, 1, 11025, 32)), Chunk("data", SampleBytes(8))}),
+        {"a later float fmt overrides PCM",
+         Wave({pcm, Chunk("fmt ", FormatBody(3, 1, 11025, 32)), Chunk("data", SampleBytes(8))}),
          "Unsupported WAVE format: clip.wav\n", 1},
         {"data longer than the file", Wave({pcm, ChunkDeclaring("data", 1000, SampleBytes(10))}),
          "Unsupported WAVE format: clip.wav\n", 1},
         {"data declared as 4 GB", Wave({pcm, ChunkDeclaring("data", 0xFFFFFFFF, SampleBytes(10))}),
          "Unsupported WAVE format: clip.wav\n", 1},
-        {"data cut in its size field", Concat(Wave({pcm}), {'d', 'a', 't', 'a', 4, 0}), "Unsupported WAVE format: clip.wav\n", 1},
+        {"data cut in its size field", Concat(Wave({pcm}), {'d', 'a', 't', 'a', 4, 0}),
+         "Unsupported WAVE format: clip.wav\n", 1},
         {"a later short data chunk overrides a good one",
          Wave({pcm, Chunk("data", SampleBytes(4)), ChunkDeclaring("data", 50, SampleBytes(2))}),
          "Unsupported WAVE format: clip.wav\n", 1},
-        {"fmt cut short", Concat(Wave({}), {'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1}), "Unsupported WAVE format: clip.wav\n", 1},
+        {"fmt cut short", Concat(Wave({}), {'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1}),
+         "Unsupported WAVE format: clip.wav\n", 1},
         // Sizes that, taken as signed seek steps, would walk backwards for ever.
-        {"unknown chunk of 0xFFFFFFF8 bytes", Wave({ChunkDeclaring("junk", 0xFFFFFFF8, {}), pcm, Chunk("data", SampleBytes(4))}),
+        {"unknown chunk of 0xFFFFFFF8 bytes",
+         Wave({ChunkDeclaring("junk", 0xFFFFFFF8, {}), pcm, Chunk("data", SampleBytes(4))}),
          "Unsupported WAVE format: clip.wav\n", 1},
-        {"float fmt of 0xFFFFFFF8 bytes", Wave({ChunkDeclaring("fmt ", 0xFFFFFFF8, {3, 0}), pcm, Chunk("data", SampleBytes(4))}),
+        {"float fmt of 0xFFFFFFF8 bytes",
+         Wave({ChunkDeclaring("fmt ", 0xFFFFFFF8, {3, 0}), pcm, Chunk("data", SampleBytes(4))}),
          "Unsupported WAVE format: clip.wav\n", 1},
-        {"PCM fmt of 0xFFFFFFF0 bytes", Wave({ChunkDeclaring("fmt ", 0xFFFFFFF0, FormatBody(1, 1, 11025, 8)), Chunk("data", SampleBytes(4))}),
+        {"PCM fmt of 0xFFFFFFF0 bytes",
+         Wave({ChunkDeclaring("fmt ", 0xFFFFFFF0, FormatBody(1, 1, 11025, 8)), Chunk("data", SampleBytes(4))}),
          "Unsupported WAVE format: clip.wav\n", 1},
         {"float fmt of 0 bytes", Wave({ChunkDeclaring("fmt ", 0, {3, 0}), Chunk("data", SampleBytes(4))}),
          "Unsupported WAVE format: clip.wav\n", 1},

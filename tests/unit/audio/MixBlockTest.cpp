@@ -14,9 +14,9 @@ struct ByteRun {
 struct MixCase {
     const char* name;
     std::vector<std::vector<uint8_t>> playbacks;  // in list order
-    std::vector<std::vector<ByteRun>> blocks;        // each successive block, as runs of equal bytes
-    std::vector<int> remaining;                    // playbacks left after each block
-    std::vector<int> survivors;                    // which are left at the end, in list order
+    std::vector<std::vector<ByteRun>> blocks;     // each successive block, as runs of equal bytes
+    std::vector<int> remaining;                   // playbacks left after each block
+    std::vector<int> survivors;                   // which are left at the end, in list order
 };
 
 std::vector<uint8_t> Samples(int count, int value, int last = -1) {
@@ -30,11 +30,7 @@ const MixCase kCases[] = {
     {"SilenceOnly", {}, {{{kBlock, 128}}}, {0}, {}},
     {"EmptyPlaybackRemovedAtFirstMix", {std::vector<uint8_t>{}}, {{{kBlock, 128}}}, {0}, {}},
     {"ExactBlockMixedWholeAndRemoved", {Samples(882, 0, 255)}, {{{881, 64}, {1, 191}}}, {0}, {}},
-    {"OneSampleOverSpillsIntoNextBlock",
-     {Samples(883, 0, 255)},
-     {{{kBlock, 64}}, {{1, 191}, {881, 128}}},
-     {1, 0},
-     {}},
+    {"OneSampleOverSpillsIntoNextBlock", {Samples(883, 0, 255)}, {{{kBlock, 64}}, {{1, 191}, {881, 128}}}, {1, 0}, {}},
     {"SingleSamplesOverSilence", {{255, 0, 128}}, {{{1, 191}, {1, 64}, {1, 128}, {879, 128}}}, {0}, {}},
     {"TwoPlaybacksLaterOneWeighsHalf", {Samples(10, 200), Samples(10, 50)}, {{{10, 107}, {872, 128}}}, {0}, {}},
     {"TwoPlaybacksRoundEachHalving", {Samples(4, 1), Samples(4, 2)}, {{{4, 33}, {878, 128}}}, {0}, {}},

@@ -72,8 +72,7 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 class CloseWatch : public WaveOutDriver {
 public:
     explicit CloseWatch(WaveOutDriver* driver) : real(driver) {}
-    bool Open(WaveOutDevice** device, const WaveFormat& format, WaveOutCallback callback,
-              uintptr_t instance) override {
+    bool Open(WaveOutDevice** device, const WaveFormat& format, WaveOutCallback callback, uintptr_t instance) override {
         return real->Open(device, format, callback, instance);
     }
     bool PrepareHeader(WaveOutDevice* device, WaveHeader* header) override {

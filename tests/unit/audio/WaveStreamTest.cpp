@@ -74,8 +74,7 @@ public:
 
 private:
     WaveOutDevice* Handle() { return reinterpret_cast<WaveOutDevice*>(&token); }
-    bool Call(const char* kind, WaveOutDevice* device, WaveHeader* header, const std::set<int>& failing,
-              int& counter) {
+    bool Call(const char* kind, WaveOutDevice* device, WaveHeader* header, const std::set<int>& failing, int& counter) {
         calls.push_back(kind + std::to_string(ordinals.at(header)) + (device == Handle() ? "" : "?"));
         return failing.count(counter++) == 0;
     }
@@ -99,22 +98,56 @@ struct StreamCase {
 };
 
 const StreamCase kCases[] = {
-    {"Healthy", false, {}, {}, {}, 3, 3,
-     "Open P0 W0 P1 W1 P2 W2 W0 W1 W2 U0 U1 U2 C", {}, true, 3},
+    {"Healthy", false, {}, {}, {}, 3, 3, "Open P0 W0 P1 W1 P2 W2 W0 W1 W2 U0 U1 U2 C", {}, true, 3},
     {"OpenFails", true, {}, {}, {}, 0, 0, "Open", {kOpenFailed}, true, 0},
     // The other two still start; the two that circulate close the device.
-    {"PrepareFailsOnOneBuffer", false, {1}, {}, {}, 2, 2,
-     "Open P0 W0 P1 P2 W2 W0 W2 U0 U2 C", {kPrepareFailed}, true, 2},
-    {"PrepareFailsOnEveryBuffer", false, {0, 1, 2}, {}, {}, 0, 0,
-     "Open P0 P1 P2 C", {kPrepareFailed, kPrepareFailed, kPrepareFailed}, true, 0},
+    {"PrepareFailsOnOneBuffer",
+     false,
+     {1},
+     {},
+     {},
+     2,
+     2,
+     "Open P0 W0 P1 P2 W2 W0 W2 U0 U2 C",
+     {kPrepareFailed},
+     true,
+     2},
+    {"PrepareFailsOnEveryBuffer",
+     false,
+     {0, 1, 2},
+     {},
+     {},
+     0,
+     0,
+     "Open P0 P1 P2 C",
+     {kPrepareFailed, kPrepareFailed, kPrepareFailed},
+     true,
+     0},
     // No third buffer is tried once the device is closed.
-    {"WriteFailsAtStartUp", false, {}, {1}, {}, 0, 0,
-     "Open P0 W0 P1 W1 U1 C", {kWriteFailed}, true, 0},
+    {"WriteFailsAtStartUp", false, {}, {1}, {}, 0, 0, "Open P0 W0 P1 W1 U1 C", {kWriteFailed}, true, 0},
     // The first rewrite fails: that buffer is dropped, the others go round.
-    {"WriteFailsInCompletion", false, {}, {3}, {}, 5, 2,
-     "Open P0 W0 P1 W1 P2 W2 W0 U0 W1 W2 W1 W2 U1 U2 C", {kCallbackWriteFailed}, true, 2},
-    {"UnprepareFailsWhileClosing", false, {}, {}, {1}, 0, 3,
-     "Open P0 W0 P1 W1 P2 W2 U0 U1 U2 C", {kUnprepareFailed}, true, 3},
+    {"WriteFailsInCompletion",
+     false,
+     {},
+     {3},
+     {},
+     5,
+     2,
+     "Open P0 W0 P1 W1 P2 W2 W0 U0 W1 W2 W1 W2 U1 U2 C",
+     {kCallbackWriteFailed},
+     true,
+     2},
+    {"UnprepareFailsWhileClosing",
+     false,
+     {},
+     {},
+     {1},
+     0,
+     3,
+     "Open P0 W0 P1 W1 P2 W2 U0 U1 U2 C",
+     {kUnprepareFailed},
+     true,
+     3},
 };
 
 class WaveStreamTest : public AudioTest, public ::testing::WithParamInterface<StreamCase> {};

@@ -46,8 +46,7 @@ TEST_F(LaunchTest, DrawsEveryValueInOrderAndNoMore) {
         const int colour = std::rand() % 6;
         EXPECT_EQ(std::rand(), afterLaunch) << "Launch draws exactly six values";
 
-        static const float kColours[6][3] = {{1, 0, 0},   {0, 1, 0},   {0.5f, 0.5f, 1},
-                                             {1, 1, 0},   {1, 0.5f, 1}, {0, 1, 1}};
+        static const float kColours[6][3] = {{1, 0, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}, {1, 1, 0}, {1, 0.5f, 1}, {0, 1, 1}};
         EXPECT_EQ(f.color[0], kColours[colour][0]);
         EXPECT_EQ(f.color[1], kColours[colour][1]);
         EXPECT_EQ(f.color[2], kColours[colour][2]);
@@ -92,8 +91,7 @@ TEST_F(LaunchTest, DrawsOfZeroAndNineNineNineGiveTheBounds) {
 }
 
 TEST_F(LaunchTest, ColourIndexPicksFromTheTable) {
-    const float expected[6][3] = {{1, 0, 0}, {0, 1, 0}, {0.5f, 0.5f, 1},
-                                  {1, 1, 0}, {1, 0.5f, 1}, {0, 1, 1}};
+    const float expected[6][3] = {{1, 0, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}, {1, 1, 0}, {1, 0.5f, 1}, {0, 1, 1}};
     for (int index = 0; index < 6; ++index) {
         SCOPED_TRACE(index);
         std::srand(SeedGiving(kColour, index, 6));

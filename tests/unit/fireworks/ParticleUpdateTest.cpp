@@ -152,12 +152,12 @@ TEST_F(ParticleUpdateTest, FlamePhaseIsATriangleWaveClampedAtItsTurningPoints) {
     };
     const Case cases[] = {
         {0.5f, 1, 0.25f, 0.75f, 1},
-        {0.75f, 1, 0.25f, 1, -1},    // reaches 1 exactly: turns
-        {0.75f, 1, 0.5f, 1, -1},     // overshoots: clamped
+        {0.75f, 1, 0.25f, 1, -1},  // reaches 1 exactly: turns
+        {0.75f, 1, 0.5f, 1, -1},   // overshoots: clamped
         {0.5f, -1, 0.25f, 0.25f, -1},
-        {0.25f, -1, 0.25f, 0, 1},    // reaches 0 exactly: turns
+        {0.25f, -1, 0.25f, 0, 1},  // reaches 0 exactly: turns
         {0.25f, -1, 3, 0, 1},
-        {1, -1, 0, 1, -1},           // a zero step at the top stays put
+        {1, -1, 0, 1, -1},  // a zero step at the top stays put
         {0, 1, 0, 0, 1},
     };
     Owner o;

@@ -201,8 +201,7 @@ TEST_F(PointerListTest, ClearReleasesEverythingAndCanBeRepeated) {
 // consistent when it lets go of its references.
 class Reentrant : public BaseObject {
 public:
-    Reentrant(PointerList<Reentrant>* owner, std::vector<int32_t>* seen)
-        : list(owner), seenCounts(seen) {}
+    Reentrant(PointerList<Reentrant>* owner, std::vector<int32_t>* seen) : list(owner), seenCounts(seen) {}
     ~Reentrant() override {
         seenCounts->push_back(list->count);
         for (int32_t i = 0; i < list->count; ++i) (void)list->items[i].Get();

@@ -29,8 +29,8 @@ TEST(FrameStep, AFixedStepReplacesTheClocksTimeAndABadOneIsIgnored) {
     // Frames begin at 10.0 (the loop's start), 10.5 and 10.75; the limit is 20 per second.
     const Case cases[] = {
         {nullptr, 0.05f, 0.25f, false}, {"0.04", 0.04f, 0.04f, false}, {"1", 1.0f, 1.0f, false},
-        {"0", 0.05f, 0.25f, true},      {"-0.1", 0.05f, 0.25f, true}, {"2", 0.05f, 0.25f, true},
-        {"0.04s", 0.05f, 0.25f, true},  {"", 0.05f, 0.25f, true},     {"fast", 0.05f, 0.25f, true},
+        {"0", 0.05f, 0.25f, true},      {"-0.1", 0.05f, 0.25f, true},  {"2", 0.05f, 0.25f, true},
+        {"0.04s", 0.05f, 0.25f, true},  {"", 0.05f, 0.25f, true},      {"fast", 0.05f, 0.25f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
@@ -46,8 +46,8 @@ TEST(FrameStep, AFixedStepReplacesTheClocksTimeAndABadOneIsIgnored) {
         EXPECT_EQ(application.updates, 2);
         EXPECT_EQ(captured.log->errors.size(), c.reported ? 1u : 0u);
         if (c.reported && !captured.log->errors.empty()) {
-            EXPECT_EQ(captured.log->errors[0], std::string("Ignoring TARN_FRAME_STEP=") + c.value +
-                                                   ": not a number of seconds from 0 to 1\n");
+            EXPECT_EQ(captured.log->errors[0],
+                      std::string("Ignoring TARN_FRAME_STEP=") + c.value + ": not a number of seconds from 0 to 1\n");
         }
     }
     unsetenv("TARN_FRAME_STEP");

@@ -26,7 +26,7 @@ TEST(HackMode, TheSaversSwitchesAndTheirWindow) {
         {{"-root"}, "6291464", 6291464, true},
         {{"--root", "--no-sound"}, "0X1a", 0x1a, false},
         {{"-no-sound", "-window-id", "0xFFFFFFFF"}, nullptr, 0xffffffffUL, false},
-        {{"--window-id", "42"}, "0x600008", 42, true},             // the preview's window wins
+        {{"--window-id", "42"}, "0x600008", 42, true},  // the preview's window wins
         {{"--root", "--window-id", "0x2a"}, nullptr, 0x2a, true},
         {{"--window-id", "0x2a", "--root"}, "0x99", 0x2a, true},
     };
@@ -69,8 +69,8 @@ TEST(HackMode, BadWindowIdsAreFaultsStillInHackMode) {
 
 TEST(HackMode, OtherCommandLinesKeepTheirMeaning) {
     const std::vector<std::vector<const char*>> lines = {
-        {}, {"/s"}, {"/S"}, {"/c"}, {"/p", "123"}, {"--no-sound"}, {"root"}, {"---root"}, {"--root=1"}, {"/root"},
-        {"--window-idx", "5"},
+        {},       {"/s"},      {"/S"},       {"/c"},    {"/p", "123"},         {"--no-sound"},
+        {"root"}, {"---root"}, {"--root=1"}, {"/root"}, {"--window-idx", "5"},
     };
     for (const auto& line : lines) {
         HackMode mode = Read(line, "0x600008");

@@ -17,7 +17,8 @@ struct NoDisplay {
         unsetenv("WAYLAND_DISPLAY");
     }
     ~NoDisplay() {
-        if (display.empty()) unsetenv("DISPLAY"); else setenv("DISPLAY", display.c_str(), 1);
+        if (display.empty()) unsetenv("DISPLAY");
+        else setenv("DISPLAY", display.c_str(), 1);
         if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
     }
 };

@@ -32,10 +32,15 @@ TEST(LoadPlatform, ReadsEveryKeyWithCommentsAndBlanks) {
 TEST(LoadPlatform, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
     TempFolder folder;
     CapturedLog captured;
-    ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("platform.cfg", "\xEF\xBB\xBF" "width = 640\r\nvsync = no\r\n").c_str()));
+    ASSERT_TRUE(Tarn::LoadPlatform(folder
+                                       .Write("platform.cfg",
+                                              "\xEF\xBB\xBF"
+                                              "width = 640\r\nvsync = no\r\n")
+                                       .c_str()));
     EXPECT_EQ(Tarn::GetPlatform().width, 640);
     EXPECT_TRUE(captured.log->prints.empty());
-    ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("platform.cfg", "\xEF\xBB\xBF# comment first\nheight = 480\n").c_str()));
+    ASSERT_TRUE(
+        Tarn::LoadPlatform(folder.Write("platform.cfg", "\xEF\xBB\xBF# comment first\nheight = 480\n").c_str()));
     EXPECT_EQ(Tarn::GetPlatform().height, 480);
 }
 
@@ -70,7 +75,11 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
         // The file's own bytes are shown escaped: a terminal gets no sequence from them.
         {"\x1b[2J\x1b[H\n", 1, "found '\\x1b[2J\\x1b[H'"},
         {"vsync = \x1b]0;title\x07\n", 1, "bad value '\\x1b]0;title\\x07' for vsync"},
-        {"\x9b" "31mwidth = 1\n", 1, "unknown key '\\x9b" "31mwidth'"},
+        {"\x9b"
+         "31mwidth = 1\n",
+         1,
+         "unknown key '\\x9b"
+         "31mwidth'"},
         {"width = 640\n\xEF\xBB\xBFheight = 480\n", 2, "unknown key '\\xef\\xbb\\xbfheight'"},
     };
     TempFolder folder;

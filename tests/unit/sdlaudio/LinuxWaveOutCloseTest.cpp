@@ -28,10 +28,8 @@ void OwnerCallback(WaveOutDevice* device, unsigned message, uintptr_t, uintptr_t
     if (message != kWaveOutDone) return;
     ++owner->running;
     if (owner->callbacks++ == 0) {
-        if (owner->onFirst == Owner::OnFirstBlock::Close)
-            owner->closedFromWorker = LinuxWaveOutDriver()->Close(device);
-        else
-            owner->gate.Wait();
+        if (owner->onFirst == Owner::OnFirstBlock::Close) owner->closedFromWorker = LinuxWaveOutDriver()->Close(device);
+        else owner->gate.Wait();
     }
     --owner->running;
 }

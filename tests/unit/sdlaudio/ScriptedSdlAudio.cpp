@@ -91,10 +91,8 @@ void ScriptedSdlAudio::QuitAudio(const char* how) {
     std::lock_guard<std::mutex> guard(lock);
     // Tearing down SDL audio closes every device it still has, joining their threads.
     if (closing > 0) Fault(std::string(how) + " while a device close is in flight");
-    if (std::strcmp(how, "SDL_Quit") == 0)
-        audioInits = 0;
-    else if (audioInits > 0)
-        --audioInits;
+    if (std::strcmp(how, "SDL_Quit") == 0) audioInits = 0;
+    else if (audioInits > 0) --audioInits;
 }
 
 // In place of SDL's own: the executable's definitions win over the library's.
@@ -111,8 +109,7 @@ void SDL_QuitSubSystem(Uint32 flags) {
 
 void SDL_Quit(void) { ScriptedSdlAudio::Get().QuitAudio("SDL_Quit"); }
 
-SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained,
-                                      int) {
+SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained, int) {
     return ScriptedSdlAudio::Get().Open(desired, obtained);
 }
 

@@ -18,7 +18,7 @@ using Bytes = std::vector<unsigned char>;
 struct Face {
     uint8_t flags = 0;
     uint16_t material = 0;
-    std::vector<uint32_t> vertices;   // clockwise as seen from outside
+    std::vector<uint32_t> vertices;  // clockwise as seen from outside
     std::vector<uint32_t> texCoords;
 };
 

@@ -113,8 +113,7 @@ TEST_P(ModelFile, EveryTriangleFacesOutwardsAfterTheReversal) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ModelFile, testing::Values("rocket", "cracker.cob"),
-                         FileName);
+INSTANTIATE_TEST_SUITE_P(Files, ModelFile, testing::Values("rocket", "cracker.cob"), FileName);
 
 TEST(ModelParse, FansPolygonsInReverseAndSkipsHoles) {
     cob::Object pentagon;
@@ -151,8 +150,7 @@ TEST(ModelNormals, ACornerUnderManyFacesStaysFlat) {
             cone.vertices.push_back({std::cos(a), std::sin(a), 0});
         }
         cone.texCoords = {{0, 0}};
-        for (uint32_t i = 0; i < sides; ++i)
-            cone.faces.push_back({0, 0, {0, 1 + (i + 1) % sides, 1 + i}, {0, 0, 0}});
+        for (uint32_t i = 0; i < sides; ++i) cone.faces.push_back({0, 0, {0, 1 + (i + 1) % sides, 1 + i}, {0, 0, 0}});
         Bytes file = cob::Build({cone});
         ZRModel model;
         ASSERT_TRUE(ParseExact(model, file, file.size()));
@@ -225,29 +223,47 @@ const Damage kDamages[] = {
     {"big-endian", [](Bytes& b, const cob::Layout&) { b[16] = 'H', b[17] = 'L'; }, 0},
     {"group body past the end", [](Bytes& b, const cob::Layout&) { cob::Set32(b, 32 + 16, 0xFFFFFFFF); }, 0},
     {"first object one byte past the end",
-     [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].chunk + 16, b.size() - l.polygons[0].body + 1); }, 0},
+     [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].chunk + 16, b.size() - l.polygons[0].body + 1); },
+     0},
     {"second object past the end",
      [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[1].chunk + 16, 0x80000000); }, 1},
     {"end chunk with a body", [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.end + 16, 1); }, 2},
     {"end chunk missing", [](Bytes& b, const cob::Layout& l) { std::memcpy(&b[l.end], "Unit", 4); }, 2},
-    {"name longer than the body", [](Bytes& b, const cob::Layout& l) { b[l.polygons[0].body + 2] = b[l.polygons[0].body + 3] = 0xFF; }, 0},
-    {"vertex count huge", [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].vertexCount, 0xFFFFFFFF); }, 0},
+    {"name longer than the body",
+     [](Bytes& b, const cob::Layout& l) { b[l.polygons[0].body + 2] = b[l.polygons[0].body + 3] = 0xFF; }, 0},
+    {"vertex count huge", [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].vertexCount, 0xFFFFFFFF); },
+     0},
     {"vertex count wrapping at 32 bits times 12",
      [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].vertexCount, 0x15555556); }, 0},
     {"vertex count one more",
-     [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].vertexCount, cob::Get32(b, l.polygons[0].vertexCount) + 1); }, -1},
-    {"texture count huge", [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].texCoordCount, 0xFFFFFFFF); }, 0},
+     [](Bytes& b, const cob::Layout& l) {
+         cob::Set32(b, l.polygons[0].vertexCount, cob::Get32(b, l.polygons[0].vertexCount) + 1);
+     },
+     -1},
+    {"texture count huge",
+     [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].texCoordCount, 0xFFFFFFFF); }, 0},
     {"face count huge", [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[1].faceCount, 0xFFFFFFFF); }, 1},
     {"face count one more than the body holds",
-     [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[1].faceCount, cob::Get32(b, l.polygons[1].faceCount) + 1); }, 1},
+     [](Bytes& b, const cob::Layout& l) {
+         cob::Set32(b, l.polygons[1].faceCount, cob::Get32(b, l.polygons[1].faceCount) + 1);
+     },
+     1},
     {"vertex index one past the last",
-     [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].firstFace + 5, cob::Get32(b, l.polygons[0].vertexCount)); }, 0},
-    {"vertex index huge", [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[1].firstFace + 13, 0xFFFFFFFF); }, 1},
+     [](Bytes& b, const cob::Layout& l) {
+         cob::Set32(b, l.polygons[0].firstFace + 5, cob::Get32(b, l.polygons[0].vertexCount));
+     },
+     0},
+    {"vertex index huge",
+     [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[1].firstFace + 13, 0xFFFFFFFF); }, 1},
     {"texture index one past the last",
-     [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].firstFace + 9, cob::Get32(b, l.polygons[0].texCoordCount)); }, 0},
+     [](Bytes& b, const cob::Layout& l) {
+         cob::Set32(b, l.polygons[0].firstFace + 9, cob::Get32(b, l.polygons[0].texCoordCount));
+     },
+     0},
     {"face of two corners", [](Bytes& b, const cob::Layout& l) { b[l.polygons[0].firstFace + 1] = 2; }, 0},
     {"face of no corners", [](Bytes& b, const cob::Layout& l) { b[l.polygons[1].firstFace + 1] = 0; }, 1},
-    {"face of 65535 corners", [](Bytes& b, const cob::Layout& l) { b[l.polygons[0].firstFace + 1] = b[l.polygons[0].firstFace + 2] = 0xFF; }, 0},
+    {"face of 65535 corners",
+     [](Bytes& b, const cob::Layout& l) { b[l.polygons[0].firstFace + 1] = b[l.polygons[0].firstFace + 2] = 0xFF; }, 0},
     {"hole flag shifting the corners", [](Bytes& b, const cob::Layout& l) { b[l.polygons[0].firstFace] |= 0x08; }, -1},
     {"object body of size 0", [](Bytes& b, const cob::Layout& l) { cob::Set32(b, l.polygons[0].chunk + 16, 0); }, -1},
 };
@@ -262,7 +278,6 @@ TEST_P(DamagedFile, DamagedFields) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, testing::Values("rocket", "cracker.cob"),
-                         FileName);
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, testing::Values("rocket", "cracker.cob"), FileName);
 
 }  // namespace

@@ -101,9 +101,11 @@ std::vector<Corner> Corners(const ZRObject& model) {
     for (const ZRMesh& mesh : model.GetModel().GetMeshes())
         for (size_t t = 0; t < mesh.triangles.size(); ++t)
             for (int k = 0; k < 3; ++k, at += 3)
-                corners.push_back({&mesh, t,
-                                   {model.GetPositions()[at], model.GetPositions()[at + 1], model.GetPositions()[at + 2]},
-                                   {model.GetNormals()[at], model.GetNormals()[at + 1], model.GetNormals()[at + 2]}});
+                corners.push_back(
+                    {&mesh,
+                     t,
+                     {model.GetPositions()[at], model.GetPositions()[at + 1], model.GetPositions()[at + 2]},
+                     {model.GetNormals()[at], model.GetNormals()[at + 1], model.GetNormals()[at + 2]}});
     return corners;
 }
 std::array<float, 3> UnitFaceNormal(const ZRMesh& mesh, size_t t) {
@@ -146,8 +148,7 @@ TEST(ZRObjectNormals, CreaseAngleRoundsTheSidesAndKeepsTheCapsFlat) {
 TEST(ZRObjectNormals, ParameterGivenBeforeLoadStillHolds) {
     Pointer<ZRObject> flat = NewObject(), smooth = NewObject();
     smooth->SetParameter(89.0f);
-    for (ZRObject* model : {flat.Get(), smooth.Get()})
-        ASSERT_TRUE(model->Load(RocketFile(), "cracker.cob"));
+    for (ZRObject* model : {flat.Get(), smooth.Get()}) ASSERT_TRUE(model->Load(RocketFile(), "cracker.cob"));
     EXPECT_EQ(smooth->GetPositions(), flat->GetPositions());
     EXPECT_NE(smooth->GetNormals(), flat->GetNormals());
 }
