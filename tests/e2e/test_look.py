@@ -25,13 +25,13 @@ STARS_AT_START = 300
 # 0.45 to 0.8 s on, as its flash has gone. The normal the model's drawing leaves lights every
 # colour to its full strength in at least one channel: over 78 runs, 13 of each colour, 18 of
 # them on two cores, the sparks' median was 133 to 207 (mean 175) and their p99 222 to 254
-# (mean 243, spread 6), the smoke's median at most 95. The floors keep about 15 % below the
-# worst. They fade as they spread: a second on, a median of about 140 and a p99 of about 220.
+# (mean 243, spread 6), the smoke's median at most 95. The floors are what the display is held
+# to, a median of 110 and a p99 of 200: 17 % and 10 % (some seven spreads) below the worst. They fade as they spread: a second on, a median of about 140 and a p99 of about 220.
 # Lit by the walls' last normal, (-1, 0, 0), in two runs no colour's p99 reached 184, nor
 # green's, blue's or cyan's 126; the medians came to 79 to 122, and in most colours the
 # smoke's median was as high as the sparks' or higher.
 SPARK_MEDIAN = 110
-SPARK_P99 = 190
+SPARK_P99 = 200
 
 
 class Look(unittest.TestCase):
