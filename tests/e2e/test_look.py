@@ -26,7 +26,8 @@ STARS_AT_START = 300
 # colour to its full strength in at least one channel: over 78 runs, 13 of each colour, 18 of
 # them on two cores, the sparks' median was 133 to 207 (mean 175) and their p99 222 to 254
 # (mean 243, spread 6), the smoke's median at most 95. The floors are what the display is held
-# to, a median of 110 and a p99 of 200: 17 % and 10 % (some seven spreads) below the worst. They fade as they spread: a second on, a median of about 140 and a p99 of about 220.
+# to, a median of 110 and a p99 of 200: 17 % and 10 % (some seven spreads) below the worst.
+# They fade as they spread: a second on, a median of about 140 and a p99 of about 220.
 # Lit by the walls' last normal, (-1, 0, 0), in two runs no colour's p99 reached 184, nor
 # green's, blue's or cyan's 126; the medians came to 79 to 122, and in most colours the
 # smoke's median was as high as the sparks' or higher.
