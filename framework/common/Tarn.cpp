@@ -60,6 +60,7 @@ Debugger* Tarn::GetDebugger() {
 
 bool Tarn::LoadPlatform(const String& fileName) { return ReadPlatformFile(fileName.GetText(), GetState().platform); }
 const PlatformSettings& Tarn::GetPlatform() { return GetState().platform; }
+void Tarn::SetPlatform(const PlatformSettings& settings) { GetState().platform = settings; }
 
 TarnApplication* Tarn::GetApplication() { return GetState().application; }
 void Tarn::SetApplication(TarnApplication* application) { GetState().application = application; }

@@ -12,13 +12,19 @@
 #include "tarn/WaveOut.h"
 #include "tarn/Window.h"
 
-// What platform.cfg says about the display.
+// The display's settings: what platform.cfg (and the user's own file, and in hack mode the
+// command line) say, over the built-in defaults.
 struct PlatformSettings {
     bool fullscreen = true;
     int width = 1280;  // windowed size
     int height = 720;
     bool vsync = true;
-    int maxFps = 60;  // frame limiter when vsync is off or has no effect
+    int maxFps = 60;       // frame limiter when vsync is off or has no effect
+    int fireworks = 3;     // firecrackers launched at the start
+    bool sound = true;     // false: no sound device is opened
+    int volume = 100;      // % of every sound's distance from silence
+    int flash = 100;       // % of the burst flash's strength
+    bool showFps = false;  // the frame rate drawn small in a corner
 };
 
 // The framework's services, as statics.
@@ -65,4 +71,6 @@ public:
     static void SetInput(Input* input);
     static void SetSystem(System* system);
     static void SetWaveOut(WaveOutDriver* driver);
+    // Replaces the settings in force, as a loaded file would.
+    static void SetPlatform(const PlatformSettings& settings);
 };
