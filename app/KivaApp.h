@@ -4,8 +4,8 @@
 #include "assets/SoundClip.h"
 #include "audio/PlayingSound.h"
 #include "fireworks/Firecracker.h"
-#include "fireworks/PointerList.h"
-#include "plugins/zrobject/ZR3DObject.h"
+#include "app/PointerList.h"
+#include "zrobject/ZR3DObject.h"
 #include "tarn/Tarn.h"
 
 // lastPointerX and lastPointerY before the pointer has been seen.
