@@ -8,6 +8,10 @@
 #include "plugins/zrobject/ZR3DObject.h"
 #include "tarn/Tarn.h"
 
+// The least time between two flashes' starts.
+constexpr float kMinFlashGap = 1.0f / 3.0f;
+constexpr float kNoFlashYet = kMinFlashGap;
+
 // The one application object: all shared state of the display.
 class KivaApp : public TarnApplication, public WindowListener, public InputListener {
 public:
@@ -38,9 +42,13 @@ public:
     void StartAudio();
     void StopAudio();
     void MixBlock(unsigned char* buffer, int32_t n);
+    // A burst's flash, at the flash setting's strength, unless the last one
+    // started less than kMinFlashGap ago: at most three start in any second.
+    void FlashBurst();
 
     float flashLevel;
-    bool showKeyHelp = true;  // the help image, for keys that can reach us
+    float sinceFlashStart = kNoFlashYet;  // scene seconds, counted up to kMinFlashGap
+    bool showKeyHelp = true;              // the help image, for keys that can reach us
     PointerList<Firecracker> fireworks;
     Pointer<ZR3DObject> model;
     uint32_t particleTexture;

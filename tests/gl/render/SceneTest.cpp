@@ -1,6 +1,8 @@
 #include <set>
 #include <string>
 #include "RenderFixture.h"
+#include "ScopedPlatform.h"
+#include "StillInput.h"
 #include "render/DrawBox.h"
 
 namespace {
@@ -265,6 +267,46 @@ TEST_F(SceneTest, FlashQuadIsDrawnOnlyAboveZero) {
         }
         EXPECT_EQ(flash, level > 0 ? 2 : 0);
     }
+}
+
+// The whole-window quads of the overlay's flash in a frame, by their alpha.
+std::vector<float> FlashQuadAlphas(const std::vector<FeedbackItem>& items) {
+    std::vector<float> alphas;
+    for (const FeedbackItem& item : items) {
+        if (item.token != GL_POLYGON_TOKEN || item.vertices[0].a >= 0.999f) continue;
+        bool corners = true;
+        for (const FeedbackVertex& v : item.vertices)
+            corners = corners && (v.x == 0 || v.x == kViewWidth) && (v.y == 0 || v.y == kViewHeight);
+        if (corners) alphas.push_back(item.vertices[0].a);
+    }
+    return alphas;
+}
+
+TEST_F(SceneTest, ABurstFlashesAtTheFlashSettingsStrengthAndNotAtAllAtZero) {
+    StillInput still;
+    Tarn::SetInput(&still);
+    for (int setting : {100, 50, 0}) {
+        SCOPED_TRACE(testing::Message() << "flash " << setting);
+        ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::flash, setting));
+        app().flashLevel = 0;
+        app().sinceFlashStart = kNoFlashYet;
+        Pointer<Firecracker> cracker = MakeCracker(0, 5, -5, {true, false, -1, -1});
+        cracker->ignition = 0;
+        cracker->angle = cracker->targetAngle;  // bursts in the next step
+        app().fireworks.Add(cracker);
+        app().frameTime = 0.0f;  // the frame of the burst, before any fade
+        app().Update();
+        ASSERT_TRUE(cracker->exploded);
+        const std::vector<float> alphas = FlashQuadAlphas(CaptureFeedback([] { GetApp().Render(); }));
+        if (setting == 0) {
+            EXPECT_TRUE(alphas.empty());
+        } else {
+            ASSERT_EQ(alphas.size(), 2u);  // the strip's two triangles
+            for (float a : alphas) EXPECT_NEAR(a, 0.4f * setting / 100, 1e-4);
+        }
+        app().fireworks.Clear();
+    }
+    Tarn::SetInput(nullptr);
 }
 
 TEST_F(SceneTest, SkyBoxFillsTheViewWhereNoWallIs) {
