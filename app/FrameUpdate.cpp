@@ -23,6 +23,7 @@ bool AnyKeyDown(Input* input, int a, int b, int c) {
 
 void KivaApp::Update() {
     const float dt = frameTime;
+    frameRate.Add(dt);
 
     if (flashLevel > 0.0f) {
         flashLevel -= dt;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
+#include "app/FrameRate.h"
 #include "assets/SoundClip.h"
 #include "audio/PlayingSound.h"
 #include "fireworks/Firecracker.h"
@@ -49,6 +50,7 @@ public:
     float flashLevel;
     float sinceFlashStart = kNoFlashYet;  // scene seconds, counted up to kMinFlashGap
     bool showKeyHelp = true;              // the help image, for keys that can reach us
+    FrameRate frameRate;                  // for the show_fps setting's corner
     PointerList<Firecracker> fireworks;
     Pointer<ZR3DObject> model;
     uint32_t particleTexture;

@@ -309,6 +309,42 @@ TEST_F(SceneTest, ABurstFlashesAtTheFlashSettingsStrengthAndNotAtAllAtZero) {
     Tarn::SetInput(nullptr);
 }
 
+// With show_fps the rate is drawn in the lower-left corner: white, over the
+// help image when that is drawn (and never on it), at the bottom when not.
+TEST_F(SceneTest, TheFrameRateIsDrawnSmallInTheLowerLeftCornerClearOfTheHelpImage) {
+    GiveSceneTextures();
+    for (int rate = 0; rate < 60; ++rate) app().frameRate.Add(1.0f / 60);
+    for (bool help : {true, false}) {
+        SCOPED_TRACE(help ? "with the key help" : "without the key help");
+        app().showKeyHelp = help;
+        app().Render();
+        const auto plain = Frame();
+        {
+            ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::showFps, true));
+            app().Render();
+        }
+        const auto withRate = Frame();
+        int changed = 0, white = 0, lowest = kViewHeight, highest = 0, rightmost = 0;
+        for (int y = 0; y < kViewHeight; ++y) {
+            for (int x = 0; x < kViewWidth; ++x) {
+                const size_t i = static_cast<size_t>((y * kViewWidth + x) * 4);
+                if (plain[i] == withRate[i] && plain[i + 1] == withRate[i + 1] && plain[i + 2] == withRate[i + 2])
+                    continue;
+                ++changed;
+                white += withRate[i] == 255 && withRate[i + 1] == 255 && withRate[i + 2] == 255;
+                lowest = std::min(lowest, y), highest = std::max(highest, y), rightmost = std::max(rightmost, x);
+            }
+        }
+        EXPECT_GT(white, 100) << "the text's own pixels";
+        EXPECT_GT(changed, white) << "and its shadow";
+        EXPECT_GE(lowest, help ? 40 : 1) << "clear of the help image, which ends at 40";
+        EXPECT_LT(highest, (help ? 40 : 0) + 40) << "small: two font pixels of 7 rows at 600 lines";
+        EXPECT_LT(rightmost, kViewWidth / 4);
+    }
+    app().showKeyHelp = true;
+    app().frameRate = FrameRate();
+}
+
 TEST_F(SceneTest, SkyBoxFillsTheViewWhereNoWallIs) {
     GiveSceneTextures();
     const struct { float pitch, yaw; } views[] = {{0, 0}, {-85, 0}, {30, 90}, {0, 180}, {-20, 270}};
