@@ -31,7 +31,15 @@ KivaApp::KivaApp() : fireworks(), model(nullptr), launchClip(), explodeClip(), s
     // Held by itself for good: the listeners' references never bring the
     // count to zero, only static destruction ends the object.
     AddRef();
+    ResetAudio();
+}
+
+void KivaApp::ResetAudio() {
+    std::lock_guard<std::mutex> lock(soundLock);
+    sounds.Clear();
     waveOut = nullptr;
+    audioClosing = false;
+    returnedBuffers = 0;
 }
 
 KivaApp::~KivaApp() = default;

@@ -45,6 +45,9 @@ public:
     void Launch();
     void StartAudio();
     void StopAudio();
+    // The sound state a new application object starts with: no device, no playback, not
+    // closing. Only while no device is open (tests run one stream after another).
+    void ResetAudio();
     void MixBlock(unsigned char* buffer, int32_t n);
     // A burst's flash, at the flash setting's strength, unless the last one
     // started less than kMinFlashGap ago: at most three start in any second.
