@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include "ReadPlatformFile.h"
+#include "SettingsText.h"
 #include "tarn/Tarn.h"
 
 namespace {
@@ -12,32 +13,12 @@ namespace {
 // Sizes beyond any display, rates beyond any limiter: a value outside is a typing slip.
 constexpr long kMaxWindowSide = 16384;
 constexpr long kMaxFramesPerSecond = 1000;
-constexpr size_t kMaxLineLength = 1024;
-// What Notepad's "UTF-8 with BOM" and PowerShell put before the first line.
-const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 std::string Trim(const std::string& text) {
     size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return std::string();
     size_t last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-// The file's own text as a line of the log can show it: a control byte or one outside ASCII
-// would reach the terminal as it is (an escape sequence, half a character), so it is
-// written as \xHH.
-std::string Shown(const std::string& text) {
-    std::string shown;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            shown += static_cast<char>(c);
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            shown += escaped;
-        }
-    }
-    return shown;
 }
 
 bool ParseYesNo(const std::string& value, bool& out) {
@@ -66,7 +47,7 @@ bool ParseNumber(const std::string& value, long low, long high, int& out) {
 bool ParseLine(const std::string& line, PlatformSettings& settings, std::string& fault) {
     size_t equals = line.find('=');
     if (equals == std::string::npos) {
-        fault = "expected 'key = value', found '" + Shown(line) + "'";
+        fault = "expected 'key = value', found '" + ShownSettingsText(line) + "'";
         return false;
     }
     std::string key = Trim(line.substr(0, equals));
@@ -89,45 +70,30 @@ bool ParseLine(const std::string& line, PlatformSettings& settings, std::string&
         good = ParseNumber(value, 1, kMaxFramesPerSecond, settings.maxFps);
         expected = "a whole number of frames per second from 1 to 1000";
     } else {
-        fault = key.empty() ? "missing key before '='" : "unknown key '" + Shown(key) + "'";
+        fault = key.empty() ? "missing key before '='" : "unknown key '" + ShownSettingsText(key) + "'";
         return false;
     }
-    if (!good) fault = "bad value '" + Shown(value) + "' for " + key + " (expected " + expected + ")";
+    if (!good) fault = "bad value '" + ShownSettingsText(value) + "' for " + key + " (expected " + expected + ")";
     return good;
 }
 
 }  // namespace
 
 bool ReadPlatformFile(const char* name, PlatformSettings& out) {
-    std::FILE* file = std::fopen(name, "rb");
-    if (!file) {
-        Tarn::GetDebugger()->Print("%s: cannot open the file: %s\n", name, std::strerror(errno));
+    SettingsText text;
+    std::string fault;
+    if (!text.Read(name, fault)) {
+        Tarn::GetDebugger()->PrintError("%s\n", fault.c_str());
         return false;
     }
     PlatformSettings settings;
-    std::string fault;
-    int lineNumber = 0;
-    char buffer[kMaxLineLength];
-    while (fault.empty() && std::fgets(buffer, sizeof buffer, file)) {
-        ++lineNumber;
-        std::string line = buffer;
-        if (line.size() == sizeof buffer - 1 && line.back() != '\n' && !std::feof(file)) {
-            fault = "line too long";
-            break;
-        }
-        if (lineNumber == 1 && line.compare(0, sizeof kByteOrderMark - 1, kByteOrderMark) == 0)
-            line.erase(0, sizeof kByteOrderMark - 1);
+    std::string line;
+    while (fault.empty() && text.NextLine(line, fault)) {
         line = Trim(line.substr(0, line.find('#')));
         if (!line.empty()) ParseLine(line, settings, fault);
     }
-    bool readFailed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (fault.empty() && readFailed) {
-        Tarn::GetDebugger()->Print("%s: read error\n", name);
-        return false;
-    }
     if (!fault.empty()) {
-        Tarn::GetDebugger()->Print("%s:%d: %s\n", name, lineNumber, fault.c_str());
+        Tarn::GetDebugger()->PrintError("%s:%d: %s\n", name, text.LineNumber(), fault.c_str());
         return false;
     }
     out = settings;

@@ -35,6 +35,7 @@ struct State {
     // may hold objects of their classes is destroyed.
     std::vector<void*> modulesOfApplication;
     TarnApplication* modulesOwner = nullptr;
+    bool failed = false;
 };
 
 State& GetState() {
@@ -151,7 +152,11 @@ void Tarn::CleanUp() {
         }
     }
     s.debugger.Reset();
+    s.failed = false;
 }
+
+void Tarn::MarkFailed() { GetState().failed = true; }
+bool Tarn::Failed() { return GetState().failed; }
 
 // Unloads what clean-up kept for this application, now that its members,
 // and with them whatever it held of the modules' classes, are gone.
