@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include "app/KivaApp.h"
+#include "render/Vector.h"
 
 namespace {
 
@@ -8,8 +10,7 @@ constexpr float kWalkSpeed = 5.0f;  // world units per second
 constexpr float kRunSpeed = 10.0f;  // with Shift held
 constexpr float kDegreesPerPixel = 0.5f;
 constexpr float kPitchLimit = 90.0f;
-constexpr int32_t kNoPointerYet = -200;
-constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
+constexpr float kFullFlash = 0.4f;  // a burst's flash at the flash setting's 100 %
 // Set to log the fireworks a keypad + or - acts on (the soak run checks the count).
 constexpr const char* kTraceFireworksVariable = "KIVA_TRACE_FIREWORKS";
 
@@ -21,11 +22,13 @@ bool AnyKeyDown(Input* input, int a, int b, int c) {
 
 void KivaApp::Update() {
     const float dt = frameTime;
+    frameRate.Add(dt);
 
     if (flashLevel > 0.0f) {
         flashLevel -= dt;
         if (flashLevel < 0.0f) flashLevel = 0.0f;
     }
+    if (sinceFlashStart < kMinFlashGap) sinceFlashStart += dt;
 
     // The count is read again before every step: an update may remove its own
     // firework or launch a successor, which is then updated in this same pass.
@@ -33,11 +36,11 @@ void KivaApp::Update() {
 
     Input* input = Tarn::GetInput();
     const float step = (input->IsKeyDown(VirtualKey::Shift) ? kRunSpeed : kWalkSpeed) * dt;
-    const float pitch = cameraPitch * kRadiansPerDegree;
-    const float yaw = cameraYaw * kRadiansPerDegree;
+    const float pitch = cameraPitch * kRadiansPerDegree<float>;
+    const float yaw = cameraYaw * kRadiansPerDegree<float>;
     float sideDegrees = cameraYaw - 90.0f;
     if (sideDegrees < 0.0f) sideDegrees += 360.0f;
-    const float side = sideDegrees * kRadiansPerDegree;
+    const float side = sideDegrees * kRadiansPerDegree<float>;
 
     // Forward and back follow the full view direction; the sideways moves stay level.
     float& x = cameraPosition[0];
@@ -63,6 +66,16 @@ void KivaApp::Update() {
     }
     if (input->IsSecondButtonDown() || input->IsKeyDown(VirtualKey::PageUp)) y += step;
     if (input->IsFirstButtonDown() || input->IsKeyDown(VirtualKey::PageDown)) y -= step;
+}
+
+void KivaApp::FlashBurst() {
+    // However many firecrackers burst together, the flash stays below the
+    // rate at which flashing light is a hazard; the one already fading goes on.
+    if (sinceFlashStart < kMinFlashGap) return;
+    const int strength = Tarn::GetPlatform().flash;
+    if (strength <= 0) return;
+    flashLevel = kFullFlash * (static_cast<float>(std::min(strength, 100)) / 100.0f);
+    sinceFlashStart = 0.0f;
 }
 
 void KivaApp::OnKey(int kind, int keyCode) {

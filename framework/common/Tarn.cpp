@@ -1,6 +1,7 @@
 #include "tarn/Tarn.h"
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +39,13 @@ struct State {
     bool failed = false;
 };
 
+// Nothing at all at path (a file that is there but cannot be read is the reader's to report).
+bool IsMissing(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    return std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found;
+}
+
 State& GetState() {
     static State state;
     return state;
@@ -59,7 +67,22 @@ Debugger* Tarn::GetDebugger() {
     return d ? d : fallback;
 }
 
-bool Tarn::LoadPlatform(const String& fileName) { return ReadPlatformFile(fileName.GetText(), GetState().platform); }
+bool Tarn::LoadPlatform(const String& fileName) {
+    PlatformSettings settings;  // the table's defaults
+    if (!ReadPlatformFile(fileName.GetText(), settings)) return false;
+    // The user's own file may hold any of the keys, or be missing: the user has made none.
+    System* system = GetSystem();
+    std::string userFile;
+    if (system->GetUserSettingsPath(userFile) && !IsMissing(userFile) && !ReadPlatformFile(userFile.c_str(), settings))
+        return false;
+    std::string fault;
+    if (!system->ApplyCommandLineSettings(settings, fault)) {
+        GetDebugger()->PrintError("%s\n", fault.c_str());
+        return false;
+    }
+    GetState().platform = settings;
+    return true;
+}
 const PlatformSettings& Tarn::GetPlatform() { return GetState().platform; }
 void Tarn::SetPlatform(const PlatformSettings& settings) { GetState().platform = settings; }
 
@@ -94,7 +117,7 @@ void Tarn::SetWaveOut(WaveOutDriver* driver) { GetState().waveOut = driver; }
 static bool ProgramFolder(std::string& folder) {
     std::string path;
     if (!Tarn::GetSystem()->GetModulePath(path)) return false;
-    const size_t separator = path.find_last_of("/\\");
+    const size_t separator = LastPathSeparator(path);
     if (separator == std::string::npos) return false;
     folder = path.substr(0, separator + 1);
     return true;
@@ -106,7 +129,7 @@ static std::string ModuleFileName(const char* name) {
     const std::string dll = ".dll";
     if (file.size() >= dll.size()) {
         std::string tail = file.substr(file.size() - dll.size());
-        for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        for (char& c : tail) c = AsciiLower(c);
         if (tail == dll) file.replace(file.size() - dll.size(), dll.size(), TarnBackend::ModuleSuffix());
     }
     return file;

@@ -3,6 +3,7 @@
 #include "LinuxBackend.h"
 #include <cstdlib>
 #include <cstring>
+#include "HackMode.h"
 #include "QuitSignals.h"
 #include "X11DisplayLoss.h"
 
@@ -24,6 +25,11 @@ SdlWindow& TheSdlWindow() {
     // Never destroyed: static destruction must not reach SDL or the listeners after CleanUp.
     static SdlWindow* theWindow = new SdlWindow;
     return *theWindow;
+}
+
+LinuxWindow& TheLinuxWindow() {
+    if (TheHackMode().active) return TheHackWindow();
+    return TheSdlWindow();
 }
 
 bool SdlWindow::Create(const String& title) {
