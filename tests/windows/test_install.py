@@ -169,14 +169,17 @@ class Installed(unittest.TestCase):
 class Uninstalled(unittest.TestCase):
     def test_everything_goes(self):
         # The screen saver setting as the installer writes it, and in the short form Screen Saver
-        # Settings writes, in any case.
-        for form in ("as installed", "short", "short, lower case"):
+        # Settings writes, in any case; also once Kiva.scr is gone (an uninstall that stopped at a
+        # later file, run again).
+        for form in ("as installed", "short", "short, lower case", "short, Kiva.scr gone"):
             with self.subTest(setting=form):
-                install()
+                folder = install()
                 if form != "as installed":
                     short = short_path(PROGRAM)
                     self.assertNotEqual(short.lower(), PROGRAM.lower())
                     set_screen_saver(short.lower() if "lower" in form else short)
+                if "gone" in form:
+                    (folder / "Kiva.scr").unlink()
                 uninstall()
                 self.assertFalse(wine.session().host_path(FOLDER).exists())
                 self.assertIsNone(wine.session().reg_query(UNINSTALL))
