@@ -5,23 +5,13 @@
 namespace {
 
 // Puts the "program" in a folder of the test's choosing.
-class FolderSystem : public System {
+class FolderSystem : public QuietSystem {
 public:
     explicit FolderSystem(std::string folder) : program(folder + "/program") {}
     bool GetModulePath(std::string& path) override {
         path = program;
         return whole;
     }
-    const char* GetProcessCommandLine() override { return ""; }
-    bool SetCurrentDirectory(const char*) override { return true; }
-    void OutputDebugString(const char*) override {}
-    void ShowErrorBox(const char*, const char*) override {}
-    bool ClaimInstance(const char*) override { return true; }
-    bool FindTopLevelWindow(const char*) override { return false; }
-    void ShowCursor(bool) override {}
-    void* GetModuleHandle() override { return nullptr; }
-    void KeepFailureLine(const char*, bool) override {}
-    unsigned RandomSeedSalt() override { return 0; }
 
     bool whole = true;
 
