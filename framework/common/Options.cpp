@@ -9,31 +9,6 @@ namespace {
 constexpr OptionType kYesNo = OptionType::kYesNo;
 constexpr OptionType kNumber = OptionType::kNumber;
 
-// Sizes beyond any display, rates beyond any limiter: a value outside is a typing slip.
-const std::vector<Option> kOptions = {
-    {"fullscreen", kYesNo, 0, 1, 1, nullptr, "the whole screen; no: a window of width by height", nullptr, false,
-     nullptr, nullptr, nullptr, &PlatformSettings::fullscreen, nullptr},
-    {"width", kNumber, 1, 16384, 1280, "a whole number of pixels", "the window's width when not full screen", nullptr,
-     false, nullptr, nullptr, nullptr, nullptr, &PlatformSettings::width},
-    {"height", kNumber, 1, 16384, 720, "a whole number of pixels", "the window's height when not full screen", nullptr,
-     false, nullptr, nullptr, nullptr, nullptr, &PlatformSettings::height},
-    {"vsync", kYesNo, 0, 1, 1, nullptr, "each frame waits for the display's refresh", nullptr, false, nullptr, nullptr,
-     nullptr, &PlatformSettings::vsync, nullptr},
-    {"max_fps", kNumber, 1, 1000, 60, "a whole number of frames per second",
-     "frames a second when vsync is off or has no effect", nullptr, false, nullptr, nullptr, nullptr, nullptr,
-     &PlatformSettings::maxFps},
-    {"fireworks", kNumber, 1, 20, 3, "a whole number of firecrackers", "firecrackers launched at the start",
-     "fireworks", false, "Firecrackers", "Few", "Many", nullptr, &PlatformSettings::fireworks},
-    {"sound", kYesNo, 0, 1, 1, nullptr, "the launches and bursts are heard", "sound", false, "Sound", nullptr, nullptr,
-     &PlatformSettings::sound, nullptr},
-    {"volume", kNumber, 0, 100, 100, "a whole number of per cent", "the sounds' loudness, in per cent", "volume", false,
-     "Volume", "Silent", "Loud", nullptr, &PlatformSettings::volume},
-    {"flash", kNumber, 0, 100, 100, "a whole number of per cent", "the burst flash's strength, in per cent", "flash",
-     true, "Flash", "None", "Full", nullptr, &PlatformSettings::flash},
-    {"show_fps", kYesNo, 0, 1, 0, nullptr, "the frame rate drawn small in a corner", "fps", false, "Show frame rate",
-     nullptr, nullptr, &PlatformSettings::showFps, nullptr},
-};
-
 // The switch's name without its one or two dashes; nullptr when it is not a switch.
 const char* SwitchName(const char* argument) {
     if (argument[0] != '-') return nullptr;
@@ -48,13 +23,41 @@ std::string Padded(std::string text, size_t width) {
 }  // namespace
 
 PlatformSettings::PlatformSettings() {
-    for (const Option& option : kOptions) SetOption(option, option.byDefault, *this);
+    for (const Option& option : Options()) SetOption(option, option.byDefault, *this);
 }
 
-const std::vector<Option>& Options() { return kOptions; }
+// Built on first use, not at static initialisation: the application object's construction
+// already needs the defaults, and the order of globals across files is not set.
+// Sizes beyond any display, rates beyond any limiter: a value outside is a typing slip.
+const std::vector<Option>& Options() {
+    static const std::vector<Option> table = {
+        {"fullscreen", kYesNo, 0, 1, 1, nullptr, "the whole screen; no: a window of width by height", nullptr, false,
+         nullptr, nullptr, nullptr, &PlatformSettings::fullscreen, nullptr},
+        {"width", kNumber, 1, 16384, 1280, "a whole number of pixels", "the window's width when not full screen",
+         nullptr, false, nullptr, nullptr, nullptr, nullptr, &PlatformSettings::width},
+        {"height", kNumber, 1, 16384, 720, "a whole number of pixels", "the window's height when not full screen",
+         nullptr, false, nullptr, nullptr, nullptr, nullptr, &PlatformSettings::height},
+        {"vsync", kYesNo, 0, 1, 1, nullptr, "each frame waits for the display's refresh", nullptr, false, nullptr,
+         nullptr, nullptr, &PlatformSettings::vsync, nullptr},
+        {"max_fps", kNumber, 1, 1000, 60, "a whole number of frames per second",
+         "frames a second when vsync is off or has no effect", nullptr, false, nullptr, nullptr, nullptr, nullptr,
+         &PlatformSettings::maxFps},
+        {"fireworks", kNumber, 1, 20, 3, "a whole number of firecrackers", "firecrackers launched at the start",
+         "fireworks", false, "Firecrackers", "Few", "Many", nullptr, &PlatformSettings::fireworks},
+        {"sound", kYesNo, 0, 1, 1, nullptr, "the launches and bursts are heard", "sound", false, "Sound", nullptr,
+         nullptr, &PlatformSettings::sound, nullptr},
+        {"volume", kNumber, 0, 100, 100, "a whole number of per cent", "the sounds' loudness, in per cent", "volume",
+         false, "Volume", "Silent", "Loud", nullptr, &PlatformSettings::volume},
+        {"flash", kNumber, 0, 100, 100, "a whole number of per cent", "the burst flash's strength, in per cent",
+         "flash", true, "Flash", "None", "Full", nullptr, &PlatformSettings::flash},
+        {"show_fps", kYesNo, 0, 1, 0, nullptr, "the frame rate drawn small in a corner", "fps", false,
+         "Show frame rate", nullptr, nullptr, &PlatformSettings::showFps, nullptr},
+    };
+    return table;
+}
 
 const Option* FindOption(const std::string& key) {
-    for (const Option& option : kOptions)
+    for (const Option& option : Options())
         if (key == option.key) return &option;
     return nullptr;
 }
@@ -102,7 +105,7 @@ bool ReadOptionSwitch(int argc, const char* const* argv, int& index, std::vector
     const char* name = SwitchName(argument);
     if (name == nullptr) return false;
     const bool no = std::strncmp(name, "no-", 3) == 0;
-    for (const Option& option : kOptions) {
+    for (const Option& option : Options()) {
         if (option.switchName == nullptr) continue;
         if (std::strcmp(name, option.switchName) == 0) {
             if (option.type == kYesNo) {
@@ -133,7 +136,7 @@ bool ReadOptionSwitch(int argc, const char* const* argv, int& index, std::vector
 std::string OptionsHelp() {
     constexpr size_t kSwitchColumn = 24, kKeyColumn = 12, kValueColumn = 26;
     std::string text = "Options (with --root or --window-id), each setting its key below:\n";
-    for (const Option& option : kOptions) {
+    for (const Option& option : Options()) {
         if (option.switchName == nullptr) continue;
         const std::string name = std::string("--") + option.switchName, no = "--no-" + std::string(option.switchName);
         std::string form = name, sets = option.key;
@@ -151,7 +154,7 @@ std::string OptionsHelp() {
         text += "  " + Padded(form, kSwitchColumn) + sets + "\n";
     }
     text += "\nSettings, as 'key = value' lines:\n";
-    for (const Option& option : kOptions) {
+    for (const Option& option : Options()) {
         const std::string values = (option.type == kYesNo
                                         ? std::string("yes or no")
                                         : std::to_string(option.low) + " to " + std::to_string(option.high)) +
