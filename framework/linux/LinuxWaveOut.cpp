@@ -67,7 +67,12 @@ protected:
             return false;
         }
         CountAudioInit(+1);
+        // Watched from the first open to the last close, the gaps between included (when SDL
+        // reports a device back). Set again each time: an SDL that let all of its audio and
+        // events go between two opens forgot it.
+        if (watching) SDL_DelEventWatch(WatchAudioEvents, this);
         SDL_AddEventWatch(WatchAudioEvents, this);
+        watching = true;
         bool play = false;
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -89,14 +94,9 @@ protected:
     // Joins SDL's thread, which may be waiting for `lock`: not held. SDL's
     // thread meets `closed` and plays silence until then.
     void ClosePlatform() override {
-        SDL_AudioDeviceID closing = 0;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            std::swap(closing, id);
-        }
-        if (closing == 0) return;
-        SDL_DelEventWatch(WatchAudioEvents, this);
-        SDL_CloseAudioDevice(closing);
+        CloseSdlDevice();
+        if (watching) SDL_DelEventWatch(WatchAudioEvents, this);
+        watching = false;
     }
 
     bool NeedsRepair() const override { return removed; }
@@ -106,7 +106,7 @@ protected:
             guard.unlock();
             Tarn::GetDebugger()->PrintError("*** the sound output is gone\n");
             // SDL's device stays useless: its init is balanced now, not at clean-up.
-            ClosePlatform();
+            CloseSdlDevice();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             CountAudioInit(-1);
             guard.lock();
@@ -120,6 +120,18 @@ protected:
         guard.lock();
         if (back) removed = false;
     }
+
+private:
+    void CloseSdlDevice() {
+        SDL_AudioDeviceID closing = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            std::swap(closing, id);
+        }
+        if (closing != 0) SDL_CloseAudioDevice(closing);
+    }
+
+    bool watching = false;  // the worker's own: WatchAudioEvents is set for this device
 };
 
 namespace {
