@@ -159,6 +159,9 @@ TEST_F(StreamOutOfMemory, ABlockThatCannotBeMixedIsDroppedWithTheLineAndTheStrea
     ScriptedSdlAudio::Get().Pull(882 * 4);
     EXPECT_EQ(CountAudioBuffers(), 2);
     EXPECT_EQ(Errors().size(), 1u);
+    // The clips go with this test: no playback of them may be left to the worker.
+    std::lock_guard<std::mutex> guard(app.soundLock);
+    app.sounds.Clear();
 }
 
 }  // namespace
