@@ -68,13 +68,11 @@ int RunStartUpFrame() {
 }  // namespace
 
 bool CutToFolder(char* path) {
-    for (size_t i = std::strlen(path); i-- > 1;) {
-        if (path[i] == '\\' || path[i] == '/') {
-            path[i] = '\0';
-            return true;
-        }
-    }
-    return false;
+    // A separator at the first character would leave no folder.
+    const size_t separator = LastPathSeparator(path);
+    if (separator == std::string_view::npos || separator == 0) return false;
+    path[separator] = '\0';
+    return true;
 }
 
 bool FolderFromQuotedCommandLine(const char* commandLine, char* buffer, size_t size) {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "app/KivaApp.h"
+#include "render/Vector.h"
 
 namespace {
 
@@ -8,8 +9,6 @@ constexpr float kWalkSpeed = 5.0f;  // world units per second
 constexpr float kRunSpeed = 10.0f;  // with Shift held
 constexpr float kDegreesPerPixel = 0.5f;
 constexpr float kPitchLimit = 90.0f;
-constexpr int32_t kNoPointerYet = -200;
-constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
 // Set to log the fireworks a keypad + or - acts on (the soak run checks the count).
 constexpr const char* kTraceFireworksVariable = "KIVA_TRACE_FIREWORKS";
 
@@ -33,11 +32,11 @@ void KivaApp::Update() {
 
     Input* input = Tarn::GetInput();
     const float step = (input->IsKeyDown(VirtualKey::Shift) ? kRunSpeed : kWalkSpeed) * dt;
-    const float pitch = cameraPitch * kRadiansPerDegree;
-    const float yaw = cameraYaw * kRadiansPerDegree;
+    const float pitch = cameraPitch * kRadiansPerDegree<float>;
+    const float yaw = cameraYaw * kRadiansPerDegree<float>;
     float sideDegrees = cameraYaw - 90.0f;
     if (sideDegrees < 0.0f) sideDegrees += 360.0f;
-    const float side = sideDegrees * kRadiansPerDegree;
+    const float side = sideDegrees * kRadiansPerDegree<float>;
 
     // Forward and back follow the full view direction; the sideways moves stay level.
     float& x = cameraPosition[0];

@@ -13,10 +13,7 @@ constexpr double kDefaultFieldOfView = 60.0;
 constexpr float kDefaultPitch = -17.0f;
 constexpr float kDefaultYaw = 20.0f;
 constexpr float kDefaultPosition[3] = {-3.0f, -0.8f, 7.0f};
-constexpr int32_t kNoPointerYet = -200;
 constexpr int kFirstFireworks = 3;
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -32,7 +29,15 @@ KivaApp::KivaApp() : fireworks(), model(nullptr), launchClip(), explodeClip(), s
     // Held by itself for good: the listeners' references never bring the
     // count to zero, only static destruction ends the object.
     AddRef();
+    ResetAudio();
+}
+
+void KivaApp::ResetAudio() {
+    std::lock_guard<std::mutex> lock(soundLock);
+    sounds.Clear();
     waveOut = nullptr;
+    audioClosing = false;
+    returnedBuffers = 0;
 }
 
 KivaApp::~KivaApp() = default;

@@ -4,9 +4,12 @@
 #include "assets/SoundClip.h"
 #include "audio/PlayingSound.h"
 #include "fireworks/Firecracker.h"
-#include "fireworks/PointerList.h"
-#include "plugins/zrobject/ZR3DObject.h"
+#include "app/PointerList.h"
+#include "zrobject/ZR3DObject.h"
 #include "tarn/Tarn.h"
+
+// lastPointerX and lastPointerY before the pointer has been seen.
+inline constexpr int32_t kNoPointerYet = -200;
 
 // The one application object: all shared state of the display.
 class KivaApp : public TarnApplication, public WindowListener, public InputListener {
@@ -37,6 +40,9 @@ public:
     void Launch();
     void StartAudio();
     void StopAudio();
+    // The sound state a new application object starts with: no device, no playback, not
+    // closing. Only while no device is open (tests run one stream after another).
+    void ResetAudio();
     void MixBlock(unsigned char* buffer, int32_t n);
 
     float flashLevel;
@@ -58,7 +64,7 @@ public:
     float cameraPosition[3];
     float cameraPitch;
     float cameraYaw;
-    int32_t lastPointerX, lastPointerY;
+    int32_t lastPointerX, lastPointerY;  // kNoPointerYet until the first pointer event
     SoundClip launchClip;
     SoundClip explodeClip;
     WaveOutDevice* waveOut;

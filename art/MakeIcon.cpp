@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stb/stb_image_write.h>
 #include "Icon.h"
 #include "Random.h"
@@ -8,7 +9,7 @@ namespace art {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 // Sizes from this one up go into the .ico as PNG, as Windows expects of its largest icons.
 constexpr int kPngFrom = 256;
 constexpr int kSupersamples = 6;  // per axis, for smooth edges at every size

@@ -19,9 +19,9 @@ constexpr float kSparkSize = 0.25f;
 constexpr float kSmokeSize = 0.01f;
 constexpr float kFlameSize = 0.02f;
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
-
-float FuseHeightAt(float degrees) { return static_cast<float>(kFuseHeight * std::sin(degrees * kRadiansPerDegree)); }
+float FuseHeightAt(float degrees) {
+    return static_cast<float>(kFuseHeight * std::sin(degrees * kRadiansPerDegree<double>));
+}
 
 // Blended, two-sided particles that are depth-tested but hide nothing.
 void BeginParticles() {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 
 #include "app/KivaApp.h"
 
@@ -8,7 +9,6 @@ constexpr float kFuseBurnRate = 180.0f;  // fuse degrees per second
 constexpr float kSmokeDelay = 0.3f;      // seconds from lighting to the first smoke
 constexpr float kClimbRate = 10.0f;      // degrees per second the flight turns upwards
 constexpr float kBurstFlash = 0.4f;
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ void Firecracker::Update(float dt) {
             app.launchClip.Play();
         }
     } else {
-        const double a = angle * kPi / 180.0;
+        const double a = angle * std::numbers::pi / 180.0;
         position[2] -= dt * speed * std::cos(a);
         position[1] += dt * speed * std::sin(a);
 

@@ -9,6 +9,8 @@ constexpr GLfloat kLightAmbient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
 constexpr GLfloat kRedLightDiffuse[4] = {0.9f, 0.3f, 0.3f, 1.0f};
 constexpr GLfloat kWhiteLightDiffuse[4] = {0.9f, 0.9f, 0.9f, 1.0f};
 constexpr GLfloat kLightSpecular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+constexpr GLfloat kRedLightPosition[4] = {-7.0f, 2.0f, -6.0f, 1.0f};
+constexpr GLfloat kWhiteLightPosition[4] = {7.0f, 2.0f, -6.0f, 1.0f};
 
 constexpr GLdouble kNearPlane = 0.1;
 constexpr GLdouble kFarPlane = 1000.0;
@@ -36,7 +38,7 @@ void ApplyPerspective() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void KivaApp::InitialiseGL() {
+void ApplyFixedState() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glLightfv(GL_LIGHT0, GL_AMBIENT, kLightAmbient);
@@ -54,6 +56,15 @@ void KivaApp::InitialiseGL() {
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_POLYGON_SMOOTH);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+}
+
+void PlaceLights() {
+    glLightfv(GL_LIGHT0, GL_POSITION, kRedLightPosition);
+    glLightfv(GL_LIGHT1, GL_POSITION, kWhiteLightPosition);
+}
+
+void KivaApp::InitialiseGL() {
+    ApplyFixedState();
     LoadAssets();
 }
 

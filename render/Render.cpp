@@ -11,9 +11,6 @@ constexpr float kSkyTop = 200.0f;
 constexpr float kGround = -1.0f;
 constexpr float kGroundRepeats = 2.0f;
 
-constexpr GLfloat kRedLightPosition[4] = {-7.0f, 2.0f, -6.0f, 1.0f};
-constexpr GLfloat kWhiteLightPosition[4] = {7.0f, 2.0f, -6.0f, 1.0f};
-
 constexpr float kWallGrey = 0.7f;
 constexpr float kWallRepeatsPerUnit = 1.0f;
 
@@ -119,8 +116,7 @@ void KivaApp::Render() {
 
     glDepthMask(GL_TRUE);
     glEnable(GL_LIGHTING);
-    glLightfv(GL_LIGHT0, GL_POSITION, kRedLightPosition);
-    glLightfv(GL_LIGHT1, GL_POSITION, kWhiteLightPosition);
+    PlaceLights();
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, wallTexture);

@@ -1,4 +1,9 @@
 #pragma once
+#include <numbers>
+
+// Degrees to radians, in the precision of the angle.
+template <typename T>
+inline constexpr T kRadiansPerDegree = std::numbers::pi_v<T> / T(180);
 
 void VecLength(float x, float y, float z, float& length);
 void VecNormalize(float x, float y, float z, float& nx, float& ny, float& nz);

@@ -1,10 +1,11 @@
 #include "Backend.h"
 
 void TarnBackend::CleanUp() {
-    if (WindowBase* window = DefaultWindow()) {
+    // The window and input in force, a test's own included, if they are the framework's kind.
+    if (WindowBase* window = dynamic_cast<WindowBase*>(Tarn::GetWindow())) {
         window->Destroy();
         window->ReleaseListeners();
     }
-    if (InputBase* input = DefaultInput()) input->Reset();
+    if (InputBase* input = dynamic_cast<InputBase*>(Tarn::GetInput())) input->Reset();
     ReleaseDevices();
 }

@@ -13,8 +13,8 @@ namespace TarnBackend {
 
 // Supplied by each backend.
 
-// The window the message loop drives and clean-up destroys, and its input; nullptr when the
-// platform has none.
+// The platform's window and input, which Tarn::GetWindow and GetInput give unless a test has
+// set its own; nullptr when the platform has none.
 WindowBase* DefaultWindow();
 InputBase* DefaultInput();
 System* DefaultSystem();
@@ -50,10 +50,13 @@ void ReleaseDevices();
 
 // A missing module is nullptr and nothing more; one that fails to load is reported too.
 void* LoadModule(const char* path);
-// The message loop: returns when the window has closed (false when there is no
-// window). Once per frame it sets frameTime, calls Update and renders.
+// The message loop on Tarn::GetWindow's window: returns when the window has closed (false
+// when there is none it can drive). Once per frame it sets frameTime, calls Update and renders.
 bool RunMessageLoop(TarnApplication* application);
-// Releases the backend's window, input, devices and threads.
+// A seam for tests: the message loop runs on this clock instead of the platform's (nullptr
+// restores it). Not owned.
+void SetLoopClock(LoopClock* clock);
+// Releases the window and input in force (Tarn::GetWindow, GetInput), the devices and threads.
 void CleanUp();
 
 }  // namespace TarnBackend

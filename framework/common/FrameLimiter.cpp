@@ -1,5 +1,6 @@
 #include "FrameLimiter.h"
 #include <cstdlib>
+#include "tarn/Tarn.h"
 
 namespace {
 // Set to log the first frame shown and the frame count at the end (start-up and speed figures).
@@ -26,16 +27,13 @@ FrameLimiter::FrameLimiter(double now)
     : loopStart(now), frameStart(now), fixedStep(FixedStep()),
       traceFrames(std::getenv(kTraceFramesVariable) != nullptr) {}
 
-void FrameLimiter::BeginFrame(TarnApplication* application, double now, int frameRateLimit) {
+double FrameLimiter::BeginFrame(double now, int frameRateLimit) {
     period = 1.0 / frameRateLimit;
     // The first frame has no predecessor; it counts as one frame of the limiter.
     const double seconds = fixedStep > 0.0 ? fixedStep : firstFrame ? period : now - frameStart;
     frameStart = now;
     firstFrame = false;
-    if (application) {
-        application->frameTime = static_cast<float>(seconds);
-        application->Update();
-    }
+    return seconds;
 }
 
 void FrameLimiter::FrameShown() {

@@ -1,13 +1,13 @@
 #pragma once
-#include "tarn/Tarn.h"
 
 // The message loop's frame timing. Times are seconds on the platform's steady
 // clock; the loop supplies them and does the sleeping.
 class FrameLimiter {
 public:
     explicit FrameLimiter(double now);
-    // A frame begins at `now`: sets the application's frameTime, then Update.
-    void BeginFrame(TarnApplication* application, double now, int frameRateLimit);
+    // A frame begins at `now`: the seconds the scene is to advance by (the application's
+    // frameTime).
+    double BeginFrame(double now, int frameRateLimit);
     // After the frame has been rendered.
     void FrameShown();
     // What is left of the frame at `now`, to be slept out so that the loop

@@ -1,10 +1,19 @@
 #include "Backend.h"
 #include "FrameLimiter.h"
 
+namespace {
+// A test's clock in place of the platform's (TarnBackend::SetLoopClock); not owned.
+TarnBackend::LoopClock* clockInPlace = nullptr;
+}  // namespace
+
+void TarnBackend::SetLoopClock(LoopClock* clock) { clockInPlace = clock; }
+
 bool TarnBackend::RunMessageLoop(TarnApplication* application) {
-    WindowBase* window = DefaultWindow();
+    // The window in force, a test's own included: the one the application added its listeners to.
+    WindowBase* window = dynamic_cast<WindowBase*>(Tarn::GetWindow());
     if (window == nullptr || !window->IsOpen()) return false;
-    std::unique_ptr<LoopClock> clock = StartLoopClock();
+    std::unique_ptr<LoopClock> platformClock = clockInPlace ? nullptr : StartLoopClock();
+    LoopClock* clock = clockInPlace ? clockInPlace : platformClock.get();
     FrameLimiter limiter(clock->Now());
     while (true) {
         window->PumpEvents();
@@ -17,7 +26,11 @@ bool TarnBackend::RunMessageLoop(TarnApplication* application) {
             continue;
         }
 
-        limiter.BeginFrame(application, clock->Now(), window->FrameRateLimit());
+        const double step = limiter.BeginFrame(clock->Now(), window->FrameRateLimit());
+        if (application) {
+            application->frameTime = static_cast<float>(step);
+            application->Update();
+        }
         window->RenderFrame();
         limiter.FrameShown();
 
@@ -25,7 +38,7 @@ bool TarnBackend::RunMessageLoop(TarnApplication* application) {
     }
     const double end = clock->Now();
     // The clock's hold on the platform (a finer timer on Windows) ends with the frames.
-    clock.reset();
+    platformClock.reset();
     limiter.Finish(end);
     // Gone from the screen before the application shuts down and the stream drains, so that no
     // frame lingers over the desktop through the clean-up.

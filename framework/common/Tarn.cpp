@@ -93,7 +93,7 @@ void Tarn::SetWaveOut(WaveOutDriver* driver) { GetState().waveOut = driver; }
 static bool ProgramFolder(std::string& folder) {
     std::string path;
     if (!Tarn::GetSystem()->GetModulePath(path)) return false;
-    const size_t separator = path.find_last_of("/\\");
+    const size_t separator = LastPathSeparator(path);
     if (separator == std::string::npos) return false;
     folder = path.substr(0, separator + 1);
     return true;
@@ -105,7 +105,7 @@ static std::string ModuleFileName(const char* name) {
     const std::string dll = ".dll";
     if (file.size() >= dll.size()) {
         std::string tail = file.substr(file.size() - dll.size());
-        for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        for (char& c : tail) c = AsciiLower(c);
         if (tail == dll) file.replace(file.size() - dll.size(), dll.size(), TarnBackend::ModuleSuffix());
     }
     return file;

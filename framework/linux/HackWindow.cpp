@@ -35,12 +35,6 @@ private:
     ForeignGLWindow surface;
 };
 
-HackWindow& TheHackWindow() {
-    // Never destroyed, as the SDL window: static destruction must not reach the listeners.
-    static HackWindow* theWindow = new HackWindow;
-    return *theWindow;
-}
-
 bool HackWindow::Create(const String&) {
     if (surface.IsOpen()) return true;
     Debugger* log = Tarn::GetDebugger();
@@ -81,7 +75,8 @@ bool HackWindow::DrawableSize(int& width, int& height) {
 
 }  // namespace
 
-LinuxWindow& TheLinuxWindow() {
-    if (TheHackMode().active) return TheHackWindow();
-    return TheSdlWindow();
+LinuxWindow& TheHackWindow() {
+    // Never destroyed, as the SDL window: static destruction must not reach the listeners.
+    static HackWindow* theWindow = new HackWindow;
+    return *theWindow;
 }

@@ -54,6 +54,8 @@ private:
 };
 
 SdlWindow& TheSdlWindow();
+// The screen saver's window, drawn into as a hack (HackWindow.cpp).
+LinuxWindow& TheHackWindow();
 LinuxInput& TheLinuxInput();
 // The window in force: the saver's in hack mode, else the SDL one.
 LinuxWindow& TheLinuxWindow();

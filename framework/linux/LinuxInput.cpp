@@ -7,45 +7,77 @@ LinuxInput& TheLinuxInput() {
     return *theInput;
 }
 
+namespace {
+
+struct NamedKey {
+    SDL_Scancode scancode;
+    int virtualKey;
+};
+
+// Keys other than letters and digits, by position: the keypad so that Num Lock does not turn 8
+// into an arrow.
+constexpr NamedKey kNamedKeys[] = {
+    {SDL_SCANCODE_KP_0, VirtualKey::Numpad0},
+    {SDL_SCANCODE_KP_1, VirtualKey::Numpad1},
+    {SDL_SCANCODE_KP_2, VirtualKey::Numpad2},
+    {SDL_SCANCODE_KP_3, VirtualKey::Numpad3},
+    {SDL_SCANCODE_KP_4, VirtualKey::Numpad4},
+    {SDL_SCANCODE_KP_5, VirtualKey::Numpad5},
+    {SDL_SCANCODE_KP_6, VirtualKey::Numpad6},
+    {SDL_SCANCODE_KP_7, VirtualKey::Numpad7},
+    {SDL_SCANCODE_KP_8, VirtualKey::Numpad8},
+    {SDL_SCANCODE_KP_9, VirtualKey::Numpad9},
+    {SDL_SCANCODE_KP_MULTIPLY, VirtualKey::Multiply},
+    {SDL_SCANCODE_KP_PLUS, VirtualKey::Add},
+    {SDL_SCANCODE_KP_MINUS, VirtualKey::Subtract},
+    {SDL_SCANCODE_KP_PERIOD, VirtualKey::Decimal},
+    {SDL_SCANCODE_KP_DIVIDE, VirtualKey::Divide},
+    {SDL_SCANCODE_KP_ENTER, VirtualKey::Return},
+    {SDL_SCANCODE_F1, VirtualKey::F1},
+    {SDL_SCANCODE_F2, VirtualKey::F2},
+    {SDL_SCANCODE_F3, VirtualKey::F3},
+    {SDL_SCANCODE_F4, VirtualKey::F4},
+    {SDL_SCANCODE_F5, VirtualKey::F5},
+    {SDL_SCANCODE_F6, VirtualKey::F6},
+    {SDL_SCANCODE_F7, VirtualKey::F7},
+    {SDL_SCANCODE_F8, VirtualKey::F8},
+    {SDL_SCANCODE_F9, VirtualKey::F9},
+    {SDL_SCANCODE_F10, VirtualKey::F10},
+    {SDL_SCANCODE_F11, VirtualKey::F11},
+    {SDL_SCANCODE_F12, VirtualKey::F12},
+    {SDL_SCANCODE_BACKSPACE, VirtualKey::Back},
+    {SDL_SCANCODE_TAB, VirtualKey::Tab},
+    {SDL_SCANCODE_RETURN, VirtualKey::Return},
+    {SDL_SCANCODE_LSHIFT, VirtualKey::Shift},
+    {SDL_SCANCODE_RSHIFT, VirtualKey::Shift},
+    {SDL_SCANCODE_LCTRL, VirtualKey::Control},
+    {SDL_SCANCODE_RCTRL, VirtualKey::Control},
+    {SDL_SCANCODE_LALT, VirtualKey::Alt},
+    {SDL_SCANCODE_RALT, VirtualKey::Alt},
+    {SDL_SCANCODE_PAUSE, VirtualKey::Pause},
+    {SDL_SCANCODE_ESCAPE, VirtualKey::Escape},
+    {SDL_SCANCODE_SPACE, VirtualKey::Space},
+    {SDL_SCANCODE_PAGEUP, VirtualKey::PageUp},
+    {SDL_SCANCODE_PAGEDOWN, VirtualKey::PageDown},
+    {SDL_SCANCODE_END, VirtualKey::End},
+    {SDL_SCANCODE_HOME, VirtualKey::Home},
+    {SDL_SCANCODE_LEFT, VirtualKey::Left},
+    {SDL_SCANCODE_UP, VirtualKey::Up},
+    {SDL_SCANCODE_RIGHT, VirtualKey::Right},
+    {SDL_SCANCODE_DOWN, VirtualKey::Down},
+    {SDL_SCANCODE_INSERT, VirtualKey::Insert},
+    {SDL_SCANCODE_DELETE, VirtualKey::Delete},
+};
+
+}  // namespace
+
 int VirtualKeyFromSdl(int scancode, int keycode) {
     // Letters and digits follow the keyboard layout, as Windows' virtual keys do.
     if (keycode >= SDLK_a && keycode <= SDLK_z) return 'A' + (keycode - SDLK_a);
     if (keycode >= SDLK_0 && keycode <= SDLK_9) return '0' + (keycode - SDLK_0);
-    // The keypad by position, so that Num Lock does not turn 8 into an arrow.
-    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) return 97 + (scancode - SDL_SCANCODE_KP_1);
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return 112 + (scancode - SDL_SCANCODE_F1);
-    switch (scancode) {
-    case SDL_SCANCODE_KP_0: return 96;
-    case SDL_SCANCODE_KP_MULTIPLY: return 106;
-    case SDL_SCANCODE_KP_PLUS: return 107;
-    case SDL_SCANCODE_KP_MINUS: return 109;
-    case SDL_SCANCODE_KP_PERIOD: return 110;
-    case SDL_SCANCODE_KP_DIVIDE: return 111;
-    case SDL_SCANCODE_KP_ENTER: return 13;
-    case SDL_SCANCODE_BACKSPACE: return 8;
-    case SDL_SCANCODE_TAB: return 9;
-    case SDL_SCANCODE_RETURN: return 13;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: return 16;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: return 17;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT: return 18;
-    case SDL_SCANCODE_PAUSE: return 19;
-    case SDL_SCANCODE_ESCAPE: return 27;
-    case SDL_SCANCODE_SPACE: return 32;
-    case SDL_SCANCODE_PAGEUP: return 33;
-    case SDL_SCANCODE_PAGEDOWN: return 34;
-    case SDL_SCANCODE_END: return 35;
-    case SDL_SCANCODE_HOME: return 36;
-    case SDL_SCANCODE_LEFT: return 37;
-    case SDL_SCANCODE_UP: return 38;
-    case SDL_SCANCODE_RIGHT: return 39;
-    case SDL_SCANCODE_DOWN: return 40;
-    case SDL_SCANCODE_INSERT: return 45;
-    case SDL_SCANCODE_DELETE: return 46;
-    default: return 0;
-    }
+    for (const NamedKey& named : kNamedKeys)
+        if (named.scancode == scancode) return named.virtualKey;
+    return 0;
 }
 
 void LinuxInput::HandleEvent(const SDL_Event& event) {

@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 #include "LinuxBackend.h"
 #include <cstring>
+#include "HackMode.h"
 #include "X11DisplayLoss.h"
 
 namespace {
@@ -22,6 +23,11 @@ SdlWindow& TheSdlWindow() {
     // Never destroyed: static destruction must not reach SDL or the listeners after CleanUp.
     static SdlWindow* theWindow = new SdlWindow;
     return *theWindow;
+}
+
+LinuxWindow& TheLinuxWindow() {
+    if (TheHackMode().active) return TheHackWindow();
+    return TheSdlWindow();
 }
 
 bool SdlWindow::Create(const String& title) {

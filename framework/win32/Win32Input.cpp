@@ -3,7 +3,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include "Win32Names.h"
+#include "UndoWindowsMacros.h"
 #include "Win32Backend.h"
 
 Win32Input& TheWin32Input() {

@@ -3,7 +3,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include "Win32Names.h"
+#include "UndoWindowsMacros.h"
 #include <mmsystem.h>
 #include "../common/Backend.h"
 #include "Win32Backend.h"
@@ -37,11 +37,3 @@ private:
 }  // namespace
 
 std::unique_ptr<TarnBackend::LoopClock> TarnBackend::StartLoopClock() { return std::make_unique<Win32Clock>(); }
-
-void Win32Window::PumpEvents() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) Close();
-        DispatchMessageA(&message);
-    }
-}

@@ -3,10 +3,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include "Win32Names.h"
+#include "UndoWindowsMacros.h"
 #include <string>
 #include "../common/Backend.h"
-#include "Win32Text.h"
+#include "WideText.h"
 
 const char* TarnBackend::ModuleSuffix() { return ".dll"; }
 

@@ -3,12 +3,12 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include "Win32Names.h"
+#include "UndoWindowsMacros.h"
 #include <cstdio>
 #include <string>
 #include "../common/SystemBase.h"
 #include "Win32Backend.h"
-#include "Win32Text.h"
+#include "WideText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include "Win32Names.h"
+#include "UndoWindowsMacros.h"
 #include <mmsystem.h>
 #include <algorithm>
 #include <chrono>

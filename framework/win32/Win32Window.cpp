@@ -3,7 +3,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include "Win32Names.h"
+#include "UndoWindowsMacros.h"
 #include <GL/gl.h>
 #include <windowsx.h>
 #include "FullScreenArea.h"
@@ -109,6 +109,14 @@ Win32Window& TheWin32Window() {
     // Never destroyed: static destruction must not reach the window or the listeners after CleanUp.
     static Win32Window* theWindow = new Win32Window;
     return *theWindow;
+}
+
+void Win32Window::PumpEvents() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) Close();
+        DispatchMessageA(&message);
+    }
 }
 
 bool Win32Window::Create(const String& title) {

@@ -67,7 +67,7 @@ function(kiva_win32_program target)
         "LINKER:--exclude-libs,libgcc.a:libgcc_eh.a:libstdc++.a:libwinpthread.a:libmingwex.a:libmingw32.a:libkivacore.a"
         "LINKER:--output-def,${def}")
     # The plug-ins import the framework through a delay-load library: bound at the first call,
-    # by plugin/Win32PluginBinding.cpp, to whichever executable loaded them.
+    # by plugin/PluginBinding.cpp, to whichever executable loaded them.
     get_filename_component(tools ${CMAKE_CXX_COMPILER} DIRECTORY)
     find_program(KIVA_DLLTOOL NAMES ${KIVA_MINGW_PREFIX}-dlltool dlltool HINTS ${tools} REQUIRED)
     set(delay ${CMAKE_CURRENT_BINARY_DIR}/lib${target}-delay.a)
@@ -76,5 +76,5 @@ function(kiva_win32_program target)
         BYPRODUCTS ${delay})
     add_library(${target}_framework INTERFACE)
     target_link_libraries(${target}_framework INTERFACE ${delay})
-    target_sources(${target}_framework INTERFACE ${here}/plugin/Win32PluginBinding.cpp)
+    target_sources(${target}_framework INTERFACE ${here}/plugin/PluginBinding.cpp)
 endfunction()

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numbers>
 
 namespace {
 
@@ -183,7 +184,7 @@ void AppendMesh(const ZRMesh& mesh, float creaseAngle, std::vector<float>& posit
     }
 
     const float angle = std::clamp(std::isnan(creaseAngle) ? 0.0f : creaseAngle, 0.0f, 180.0f);
-    const float minCosine = std::cos(angle * 3.14159265358979f / 180.0f) - kCosineSlack;
+    const float minCosine = std::cos(angle * std::numbers::pi_v<float> / 180.0f) - kCosineSlack;
     for (size_t f = 0; f < faceCount; ++f) {
         for (uint32_t v : mesh.triangles[f]) {
             Vec3 sum = {0.0f, 0.0f, 0.0f};

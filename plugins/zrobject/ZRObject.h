@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "plugins/zrobject/ZR3DObject.h"
+#include "zrobject/ZR3DObject.h"
 #include "plugins/zrobject/ZRModel.h"
 
 // The model class the plug-in registers as "ZRObject": reads a binary object

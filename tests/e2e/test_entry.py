@@ -1,5 +1,6 @@
 """The program's start-up and end as a user meets them: switches, one instance, platform, display."""
 
+import errno
 import os
 import signal
 import socket
@@ -9,6 +10,11 @@ import unittest
 
 import kiva_e2e as e2e
 from kiva_checks import START_LINES, assert_in_order, assert_key_codes, pointer_xs  # tests/support
+
+
+def claim_name():
+    """The abstract socket name a running instance claims on this X display."""
+    return "\0Kiva Application on display " + os.environ["DISPLAY"]
 
 
 class Declined(unittest.TestCase):
@@ -38,6 +44,12 @@ class ScreenSaver(unittest.TestCase):
                     self.assertNotIn("Creating window...", second.stderr())
                 self.assertEqual(len(e2e.find_windows()), 1)
                 self.assertTrue(kiva.running())
+                # It holds its claim while it runs, so one started in the gap before a window
+                # shows stays out too.
+                with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as claim:
+                    with self.assertRaises(OSError) as refused:
+                        claim.bind(claim_name())
+                    self.assertEqual(refused.exception.errno, errno.EADDRINUSE)
 
                 kiva.key("Escape")
                 self.assertEqual(kiva.wait(timeout=15), 0)
@@ -50,7 +62,7 @@ class ScreenSaver(unittest.TestCase):
         e2e.ensure_display()
         holder = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         try:
-            holder.bind("\0Kiva Application on display " + os.environ["DISPLAY"])
+            holder.bind(claim_name())
             with e2e.Kiva(["/s"]) as kiva:
                 kiva.start()
                 self.assertEqual(kiva.wait(timeout=10), 0)

@@ -157,6 +157,10 @@ class ScreenSaver(unittest.TestCase):
                 self.assertNotIn("Creating window...", second.debug())
                 self.assertEqual(len(wine.find_windows()), 1)
                 self.assertTrue(kiva.running())
+                # It holds its claim while it runs, so one started in the gap before a window
+                # shows stays out too.
+                with self.assertRaisesRegex(RuntimeError, "did not take hold: b'not held'"):
+                    wine.Holder("claim_holder", CLAIM_HOLDER)
 
                 kiva.key("Escape")
                 self.assertEqual(kiva.wait(), 0)

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // The framework's text object: built from zero-terminated text or copied.
 class String {
@@ -19,3 +21,10 @@ public:
 private:
     std::string text;
 };
+
+// 'A' to 'Z' lowered; every other byte, UTF-8's included, as it is.
+char AsciiLower(char c);
+
+// Where the folder part of a path ends: the index of its last '/' or '\\' (both
+// systems' separators), or std::string_view::npos when it has none.
+size_t LastPathSeparator(std::string_view path);

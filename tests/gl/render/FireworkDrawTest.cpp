@@ -1,8 +1,9 @@
+#include <numbers>
 #include "RenderFixture.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 
 // Firework drawing in object space: identity model-view, an orthographic
 // box, and the state the scene hands over to the firework passes.

@@ -1,3 +1,4 @@
+#include <numbers>
 #include <set>
 #include <string>
 #include "RenderFixture.h"
@@ -503,7 +504,7 @@ TEST_F(SceneTest, BodiesComeBeforeParticlesAndParticlesFaceTheNegatedCamera) {
 
         const Vec3 p{xs[i], 0, 2};
         const double fuse = fuses[i];
-        const Vec3 c{fuse / 360.0, 0.2 * std::sin(fuse * 3.14159265358979323846 / 180.0), 0};
+        const Vec3 c{fuse / 360.0, 0.2 * std::sin(fuse * std::numbers::pi / 180.0), 0};
         const Vec3 d{e.x + p.x - c.x, e.y + p.y - c.y, e.z + p.z - c.z};
         Vec3 r{d.y, -d.x, 0};
         Vec3 u{d.y * r.z - d.z * r.y, d.z * r.x - d.x * r.z, d.x * r.y - d.y * r.x};

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include "CobBuilder.h"
 #include "OffscreenGL.h"
 #include "plugins/zrobject/ZRObject.h"
+#include "render/GLState.h"
 
 namespace {
 
@@ -25,23 +27,7 @@ cob::Bytes RocketFile() {
 
 // The scene's fixed state and its starting view, as the program sets them.
 void SetUpScene() {
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    const GLfloat ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f}, red[4] = {0.9f, 0.3f, 0.3f, 1.0f},
-                  white[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, red);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
-    glEnable(GL_LIGHT0);
-    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT1, GL_SPECULAR, white);
-    glEnable(GL_LIGHT1);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_COLOR_MATERIAL);
-    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_POLYGON_SMOOTH);
-    glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    ApplyFixedState();
     glViewport(0, 0, kWidth, kHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -51,9 +37,7 @@ void SetUpScene() {
     glRotatef(-17.0f, 1, 0, 0);
     glRotatef(20.0f, 0, 1, 0);
     glTranslatef(3.0f, 0.8f, -7.0f);
-    const GLfloat redAt[4] = {-7, 2, -6, 1}, whiteAt[4] = {7, 2, -6, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, redAt);
-    glLightfv(GL_LIGHT1, GL_POSITION, whiteAt);
+    PlaceLights();
 }
 
 // What the body drawing does around the model.
@@ -89,7 +73,7 @@ protected:
     // axis, off it by model distance side across the axis in the vertical
     // plane of the flight.
     void Project(float s, float side, double& x, double& y) {
-        const double a = kAngle * 3.14159265358979 / 180.0, scale = 0.5;
+        const double a = kAngle * std::numbers::pi / 180.0, scale = 0.5;
         double world[3] = {kPosition[0], kPosition[1] + scale * (s * std::sin(a) + side * std::cos(a)),
                            kPosition[2] + scale * (-s * std::cos(a) + side * std::sin(a))};
         GLdouble modelview[16], projection[16], z;

@@ -1,10 +1,11 @@
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include "AppFakes.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 double Radians(double degrees) { return degrees * kPi / 180.0; }
 
 class FrameUpdateTest : public FrameworkFakes {

@@ -2,6 +2,7 @@
 // Small files built in code for the readers' tests: TGA images, RIFF/WAVE
 // clips, ZRMF archives, a file that counts what is asked of it, and a log sink
 // that keeps every line.
+#include <gtest/gtest.h>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -206,5 +207,26 @@ public:
 private:
     RecordingDebugger* sink;  // owned by the framework while installed
 };
+
+// A reader's one line for a file that is not there, each way it can be missing: prefix and the
+// name, with no conversion in the name taken as one. load(file, name) is true when it loaded.
+template <typename Load>
+void ExpectMissingFileNamed(const std::string& prefix, const std::string& extension, Load load) {
+    const struct {
+        const char* label;
+        Pointer<ZRFile> file;
+        std::string name;
+    } cases[] = {
+        {"archive without the member", NoFile(), "member" + extension},
+        {"no file object: read from disk", Pointer<ZRFile>(), "/nonexistent/kiva/member" + extension},
+        {"a name with conversions in it", NoFile(), "100%s%n%d" + extension},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        LogCapture log;
+        EXPECT_FALSE(load(c.file, c.name.c_str()));
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{prefix + c.name + "\n"});
+    }
+}
 
 }  // namespace fixtures

@@ -71,24 +71,8 @@ TEST(LoadTexture, ReadsItsHeaderInTwoParts) {
 }
 
 TEST(LoadTexture, MissingFileNamesTheFile) {
-    struct Case {
-        const char* label;
-        Pointer<ZRFile> file;
-        const char* name;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"archive without the member", NoFile(), "help.tga", "Unable to open file: help.tga\n"},
-        {"no file object: read from disk", Pointer<ZRFile>(), "/nonexistent/kiva/sky.tga",
-         "Unable to open file: /nonexistent/kiva/sky.tga\n"},
-        {"a name with conversions in it", NoFile(), "100%s%n%d.tga", "Unable to open file: 100%s%n%d.tga\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        LogCapture log;
-        EXPECT_EQ(LoadTexture(c.file, c.name), 0u);
-        EXPECT_EQ(log.Errors(), std::vector<std::string>{c.line});
-    }
+    ExpectMissingFileNamed("Unable to open file: ", ".tga",
+                           [](Pointer<ZRFile> file, const char* name) { return LoadTexture(file, name) != 0; });
 }
 
 TEST(LoadTexture, APercentInANameOfARefusedFileStaysText) {

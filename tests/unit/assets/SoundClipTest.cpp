@@ -173,25 +173,10 @@ TEST(SoundClip, ABogusDataSizeFromASizelessFileIsIncompleteData) {
 }
 
 TEST(SoundClip, MissingFileNamesTheFile) {
-    struct Case {
-        const char* label;
-        Pointer<ZRFile> file;
-        const char* name;
-        const char* line;
-    };
-    const Case cases[] = {
-        {"archive without the member", NoFile(), "launch.wav", "Unable to open WAV file: launch.wav\n"},
-        {"no file object: read from disk", Pointer<ZRFile>(), "/nonexistent/kiva/launch.wav",
-         "Unable to open WAV file: /nonexistent/kiva/launch.wav\n"},
-        {"a name with conversions in it", NoFile(), "%s%n%x.wav", "Unable to open WAV file: %s%n%x.wav\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        LogCapture log;
+    ExpectMissingFileNamed("Unable to open WAV file: ", ".wav", [](Pointer<ZRFile> file, const char* name) {
         SoundClip clip;
-        EXPECT_FALSE(clip.Load(c.file, c.name));
-        EXPECT_EQ(log.Errors(), std::vector<std::string>{c.line});
-    }
+        return clip.Load(file, name);
+    });
 }
 
 TEST(SoundClip, APercentInANameOfARefusedFileStaysText) {

@@ -52,20 +52,12 @@ protected:
     void SetUp() override {
         recorder = Pointer<RecordingDebugger>(new RecordingDebugger);
         Tarn::SetDebugger(recorder);
-        ResetApp();
+        GetApp().ResetAudio();
     }
     void TearDown() override {
-        ResetApp();
+        GetApp().ResetAudio();
         Tarn::SetWaveOut(nullptr);
         Tarn::SetDebugger(nullptr);
-    }
-    static void ResetApp() {
-        KivaApp& app = GetApp();
-        std::lock_guard<std::mutex> guard(app.soundLock);
-        app.sounds.Clear();
-        app.waveOut = nullptr;
-        app.audioClosing = false;
-        app.returnedBuffers = 0;
     }
     std::vector<std::string> Errors() { return recorder->Errors(); }
 

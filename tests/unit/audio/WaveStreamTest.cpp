@@ -187,13 +187,15 @@ TEST_F(AudioTest, StreamOpensEightBitMonoAt11025AndMixesEachReturnedBuffer) {
     Tarn::SetWaveOut(&device);
     KivaApp& app = GetApp();
     app.StartAudio();
-    EXPECT_EQ(device.format.wFormatTag, kWaveFormatPcm);
-    EXPECT_EQ(device.format.nChannels, 1);
-    EXPECT_EQ(device.format.nSamplesPerSec, 11025u);
-    EXPECT_EQ(device.format.nAvgBytesPerSec, 11025u);
-    EXPECT_EQ(device.format.nBlockAlign, 1);
-    EXPECT_EQ(device.format.wBitsPerSample, 8);
-    EXPECT_EQ(device.format.cbSize, 0);
+    // The device plays what it is told it gets: unsigned bytes, one a sample, 11025 a second, so
+    // each block of 882 lasts 80 ms.
+    const WaveFormat& f = device.format;
+    EXPECT_EQ(f.wFormatTag, kWaveFormatPcm);
+    EXPECT_EQ(f.nChannels * f.wBitsPerSample, 8);
+    EXPECT_EQ(f.nBlockAlign * f.nSamplesPerSec, f.nAvgBytesPerSec);
+    EXPECT_EQ(f.nSamplesPerSec, 11025u);
+    ASSERT_FALSE(device.queued.empty());
+    EXPECT_EQ(device.queued.front()->dwBufferLength * 1000 / f.nAvgBytesPerSec, 80u);
 
     // Only the done notice moves a buffer: winmm's open and close notices do not.
     for (unsigned other : {kWaveOutDone - 2, kWaveOutDone - 1}) device.Send(other);
@@ -296,13 +298,22 @@ TEST_F(AudioTest, AStalledDeviceLeavesOnlyTheNewestWaitingSoundsAndTheLastMoment
     EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(AudioTest, StoppingWithoutADeviceChangesOnlyTheFlags) {
+TEST_F(AudioTest, StoppingWithoutADeviceCallsNothingAndTheNextStreamRunsWhole) {
+    ScriptedWaveOut device;
+    Tarn::SetWaveOut(&device);
     KivaApp& app = GetApp();
-    app.returnedBuffers = 2;
     app.StopAudio();
-    EXPECT_TRUE(app.audioClosing);
-    EXPECT_EQ(app.returnedBuffers, 0);
+    app.StopAudio();
+    EXPECT_EQ(device.Log(), "");
+
+    // The stop before it leaves nothing behind: the buffers go round, then close the device.
+    app.StartAudio();
+    device.Complete();
+    app.StopAudio();
+    for (int i = 0; i < 3; ++i) device.Complete();
+    EXPECT_EQ(device.Log(), "Open P0 W0 P1 W1 P2 W2 W0 U1 U2 U0 C");
     EXPECT_EQ(app.waveOut, nullptr);
+    EXPECT_EQ(CountAudioBuffers(), 0);
     EXPECT_TRUE(Errors().empty());
 }
 

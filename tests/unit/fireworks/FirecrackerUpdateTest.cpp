@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "FireworksFixture.h"
 
@@ -89,7 +90,7 @@ TEST_F(FirecrackerUpdateTest, StateMachineStepByStep) {
 TEST_F(FirecrackerUpdateTest, FlightFollowsTheAngle) {
     Firecracker* f = AddFlying(20, 60);
     f->Update(0.1f);
-    const double a = 20 * 3.14159265358979323846 / 180;
+    const double a = 20 * std::numbers::pi / 180;
     EXPECT_NEAR(f->position[2], 2 - 0.1 * 10 * std::cos(a), 1e-6);
     EXPECT_NEAR(f->position[1], 0.1 * 10 * std::sin(a), 1e-6);
     EXPECT_EQ(f->position[0], 0);
@@ -103,7 +104,7 @@ TEST_F(FirecrackerUpdateTest, BurstPlacesSparksWhereTheStepEndedWithoutMovingThe
     ASSERT_TRUE(f->exploded);
     EXPECT_EQ(f->speed, 0);
     EXPECT_EQ(f->sparks.deadCount, 0);
-    const double a = 50 * 3.14159265358979323846 / 180;
+    const double a = 50 * std::numbers::pi / 180;
     EXPECT_NEAR(f->position[1], 0.1 * 12 * std::sin(a), 1e-6) << "moved before bursting";
 
     std::srand(99);

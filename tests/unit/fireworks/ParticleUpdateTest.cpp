@@ -26,6 +26,28 @@ void ExpectAt(float x, float y, float z, const float* at) {
     EXPECT_EQ(z, at[2]);
 }
 
+// A particle emitted at the owner's place with the next six draws, replayed in their order.
+void ExpectEmittedSmoke(const SmokeParticle& p, const float* at) {
+    ExpectAt(p.x, p.y, p.z, at);
+    EXPECT_EQ(p.grey, 0.3f + 0.6f * ReplayFraction());
+    EXPECT_EQ(p.life, 0.3f + 0.7f * ReplayFraction());
+    EXPECT_EQ(p.fadeRate, 0.5f + 0.5f * ReplayFraction());
+    EXPECT_EQ(p.vy, -0.15f - 0.3f * ReplayFraction());
+    EXPECT_EQ(p.vx, -0.15f + 0.3f * ReplayFraction());
+    EXPECT_EQ(p.vz, 0.5f + 0.5f * ReplayFraction());
+}
+
+// The same for a flame particle: four draws, the green it starts at and the trail's phase as blue.
+void ExpectEmittedFlame(const FlameParticle& p, const float* at, float blue) {
+    ExpectAt(p.x, p.y, p.z, at);
+    EXPECT_EQ(p.life, 0.6f + 0.4f * ReplayFraction());
+    EXPECT_EQ(p.vy, -0.15f - 0.3f * ReplayFraction());
+    EXPECT_EQ(p.vx, -0.15f + 0.3f * ReplayFraction());
+    EXPECT_EQ(p.vz, 0.7f + 0.3f * ReplayFraction());
+    EXPECT_EQ(p.green, 0.3f);
+    EXPECT_EQ(p.blue, blue);
+}
+
 TEST_F(ParticleUpdateTest, BurstDrawsLifeVelocityAndQuadrantPerSpark) {
     Owner o;
     std::srand(21);
@@ -80,15 +102,7 @@ TEST_F(ParticleUpdateTest, SmokeStartDrawsSixValuesPerParticleAtTheOwner) {
     std::srand(8);
     o.f->smoke.Start();
     std::srand(8);
-    for (const SmokeParticle& p : o.f->smoke.particles) {
-        ExpectAt(p.x, p.y, p.z, o.f->position);
-        EXPECT_EQ(p.grey, 0.3f + 0.6f * ReplayFraction());
-        EXPECT_EQ(p.life, 0.3f + 0.7f * ReplayFraction());
-        EXPECT_EQ(p.fadeRate, 0.5f + 0.5f * ReplayFraction());
-        EXPECT_EQ(p.vy, -0.15f - 0.3f * ReplayFraction());
-        EXPECT_EQ(p.vx, -0.15f + 0.3f * ReplayFraction());
-        EXPECT_EQ(p.vz, 0.5f + 0.5f * ReplayFraction());
-    }
+    for (const SmokeParticle& p : o.f->smoke.particles) ExpectEmittedSmoke(p, o.f->position);
 }
 
 TEST_F(ParticleUpdateTest, SmokeRiseIsScaledByLifeAndTheDeadReEmitAtTheOwnersNewPlace) {
@@ -113,14 +127,7 @@ TEST_F(ParticleUpdateTest, SmokeRiseIsScaledByLifeAndTheDeadReEmitAtTheOwnersNew
     std::srand(13);
     for (int i : {5, 7}) {
         SCOPED_TRACE(i);
-        const SmokeParticle& e = t.particles[i];
-        ExpectAt(e.x, e.y, e.z, o.f->position);
-        EXPECT_EQ(e.grey, 0.3f + 0.6f * ReplayFraction());
-        EXPECT_EQ(e.life, 0.3f + 0.7f * ReplayFraction());
-        EXPECT_EQ(e.fadeRate, 0.5f + 0.5f * ReplayFraction());
-        EXPECT_EQ(e.vy, -0.15f - 0.3f * ReplayFraction());
-        EXPECT_EQ(e.vx, -0.15f + 0.3f * ReplayFraction());
-        EXPECT_EQ(e.vz, 0.5f + 0.5f * ReplayFraction());
+        ExpectEmittedSmoke(t.particles[i], o.f->position);
     }
 }
 
@@ -134,15 +141,7 @@ TEST_F(ParticleUpdateTest, FlameStartResetsThePhaseAndDrawsFourValues) {
     EXPECT_EQ(t.phase, 0);
     EXPECT_EQ(t.phaseStep, 1);
     std::srand(4);
-    for (const FlameParticle& p : t.particles) {
-        ExpectAt(p.x, p.y, p.z, o.f->position);
-        EXPECT_EQ(p.life, 0.6f + 0.4f * ReplayFraction());
-        EXPECT_EQ(p.vy, -0.15f - 0.3f * ReplayFraction());
-        EXPECT_EQ(p.vx, -0.15f + 0.3f * ReplayFraction());
-        EXPECT_EQ(p.vz, 0.7f + 0.3f * ReplayFraction());
-        EXPECT_EQ(p.green, 0.3f);
-        EXPECT_EQ(p.blue, 0);
-    }
+    for (const FlameParticle& p : t.particles) ExpectEmittedFlame(p, o.f->position, 0);
 }
 
 TEST_F(ParticleUpdateTest, FlamePhaseIsATriangleWaveClampedAtItsTurningPoints) {
@@ -197,14 +196,8 @@ TEST_F(ParticleUpdateTest, FlameMovesThreeTimesItsDriftGreensUpToOneAndReEmits) 
     EXPECT_EQ(t.particles[1].green, 1) << "capped";
 
     std::srand(17);
-    const FlameParticle& e = t.particles[3];
-    ExpectAt(e.x, e.y, e.z, o.f->position);
-    EXPECT_EQ(e.life, 0.6f + 0.4f * ReplayFraction());
-    EXPECT_EQ(e.vy, -0.15f - 0.3f * ReplayFraction());
-    EXPECT_EQ(e.vx, -0.15f + 0.3f * ReplayFraction());
-    EXPECT_EQ(e.vz, 0.7f + 0.3f * ReplayFraction());
-    EXPECT_EQ(e.green, 0.3f);
-    EXPECT_EQ(e.blue, 0.6f) << "the phase after this step's advance";
+    // Blue is the phase after this step's advance.
+    ExpectEmittedFlame(t.particles[3], o.f->position, 0.6f);
 }
 
 }  // namespace

@@ -5,19 +5,6 @@
 
 namespace {
 
-// Counts its updates; frameTime is what the limiter gave the last one.
-class SteppedApplication : public TarnApplication {
-public:
-    bool Initialise() override { return true; }
-    void Update() override { ++updates; }
-    void Shutdown() override {}
-    String GetName() override { return "stepped"; }
-    String GetCompanyName() override { return ""; }
-    String GetAuthors() override { return ""; }
-    String GetContact() override { return ""; }
-    int updates = 0;
-};
-
 // TARN_FRAME_STEP advances every frame by exactly its value, whatever the clock says; a value
 // that is no number of seconds from 0 to 1 is reported once and the clock rules.
 TEST(FrameStep, AFixedStepReplacesTheClocksTimeAndABadOneIsIgnored) {
@@ -37,13 +24,9 @@ TEST(FrameStep, AFixedStepReplacesTheClocksTimeAndABadOneIsIgnored) {
         if (c.value) setenv("TARN_FRAME_STEP", c.value, 1);
         else unsetenv("TARN_FRAME_STEP");
         CapturedLog captured;
-        SteppedApplication application;
         FrameLimiter limiter(10.0);
-        limiter.BeginFrame(&application, 10.5, 20);
-        EXPECT_FLOAT_EQ(application.frameTime, c.first);
-        limiter.BeginFrame(&application, 10.75, 20);
-        EXPECT_FLOAT_EQ(application.frameTime, c.second);
-        EXPECT_EQ(application.updates, 2);
+        EXPECT_FLOAT_EQ(limiter.BeginFrame(10.5, 20), c.first);
+        EXPECT_FLOAT_EQ(limiter.BeginFrame(10.75, 20), c.second);
         EXPECT_EQ(captured.log->errors.size(), c.reported ? 1u : 0u);
         if (c.reported && !captured.log->errors.empty()) {
             EXPECT_EQ(captured.log->errors[0],
@@ -56,16 +39,12 @@ TEST(FrameStep, AFixedStepReplacesTheClocksTimeAndABadOneIsIgnored) {
 // After a wait in which nothing was drawn, the scene goes on by one frame, as at the start.
 TEST(FrameStep, AfterAWaitTheFirstStepIsOneFramesNotTheWait) {
     unsetenv("TARN_FRAME_STEP");
-    SteppedApplication application;
     FrameLimiter limiter(10.0);
-    limiter.BeginFrame(&application, 10.0, 20);
-    limiter.BeginFrame(&application, 10.05, 20);
-    EXPECT_FLOAT_EQ(application.frameTime, 0.05f);
+    limiter.BeginFrame(10.0, 20);
+    EXPECT_NEAR(limiter.BeginFrame(10.05, 20), 0.05, 1e-9);
     limiter.Resume();
-    limiter.BeginFrame(&application, 95.0, 20);
-    EXPECT_FLOAT_EQ(application.frameTime, 0.05f);
-    limiter.BeginFrame(&application, 95.1, 20);
-    EXPECT_NEAR(application.frameTime, 0.1f, 1e-5);
+    EXPECT_DOUBLE_EQ(limiter.BeginFrame(95.0, 20), 0.05);
+    EXPECT_NEAR(limiter.BeginFrame(95.1, 20), 0.1, 1e-9);
 }
 
 }  // namespace

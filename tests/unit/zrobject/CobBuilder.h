@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 #include "tarn/Files.h"
@@ -139,7 +140,7 @@ inline Object Cylinder(uint16_t duplicate, float radius, float z0, float z1, flo
     object.matrix = {radius, 0, 0, 0, 0, radius, 0, 0, 0, 0, z1 - z0, z0};
     for (int ring = 0; ring < 2; ++ring)
         for (int i = 0; i < kSides; ++i) {
-            float a = 2.0f * 3.14159265f * static_cast<float>(i) / kSides;
+            float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kSides;
             object.vertices.push_back({std::cos(a), std::sin(a), static_cast<float>(ring)});
         }
     const bool cone = apexZ > z1;

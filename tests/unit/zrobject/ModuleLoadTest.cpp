@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "../../../plugins/zrobject/ZR3DObject.h"
+#include "zrobject/ZR3DObject.h"
 #include "CobBuilder.h"
 #include "tarn/RTTIClass.h"
 #include "tarn/Tarn.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <vector>
-#include "fireworks/PointerList.h"
+#include "app/PointerList.h"
 
 namespace {
 

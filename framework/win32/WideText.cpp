@@ -3,7 +3,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include "Win32Text.h"
+#include "WideText.h"
 
 bool WideFromUtf8(const char* text, std::wstring& wide) {
     if (text == nullptr) return false;

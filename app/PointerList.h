@@ -42,4 +42,4 @@ private:
     void Resize(int32_t n);
 };
 
-#include "fireworks/PointerList.inl"
+#include "app/PointerList.inl"
