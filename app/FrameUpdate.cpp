@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include "app/KivaApp.h"
@@ -9,6 +10,7 @@ constexpr float kWalkSpeed = 5.0f;  // world units per second
 constexpr float kRunSpeed = 10.0f;  // with Shift held
 constexpr float kDegreesPerPixel = 0.5f;
 constexpr float kPitchLimit = 90.0f;
+constexpr float kFullFlash = 0.4f;  // a burst's flash at the flash setting's 100 %
 // Set to log the fireworks a keypad + or - acts on (the soak run checks the count).
 constexpr const char* kTraceFireworksVariable = "KIVA_TRACE_FIREWORKS";
 
@@ -20,11 +22,13 @@ bool AnyKeyDown(Input* input, int a, int b, int c) {
 
 void KivaApp::Update() {
     const float dt = frameTime;
+    frameRate.Add(dt);
 
     if (flashLevel > 0.0f) {
         flashLevel -= dt;
         if (flashLevel < 0.0f) flashLevel = 0.0f;
     }
+    if (sinceFlashStart < kMinFlashGap) sinceFlashStart += dt;
 
     // The count is read again before every step: an update may remove its own
     // firework or launch a successor, which is then updated in this same pass.
@@ -62,6 +66,16 @@ void KivaApp::Update() {
     }
     if (input->IsSecondButtonDown() || input->IsKeyDown(VirtualKey::PageUp)) y += step;
     if (input->IsFirstButtonDown() || input->IsKeyDown(VirtualKey::PageDown)) y -= step;
+}
+
+void KivaApp::FlashBurst() {
+    // However many firecrackers burst together, the flash stays below the
+    // rate at which flashing light is a hazard; the one already fading goes on.
+    if (sinceFlashStart < kMinFlashGap) return;
+    const int strength = Tarn::GetPlatform().flash;
+    if (strength <= 0) return;
+    flashLevel = kFullFlash * (static_cast<float>(std::min(strength, 100)) / 100.0f);
+    sinceFlashStart = 0.0f;
 }
 
 void KivaApp::OnKey(int kind, int keyCode) {

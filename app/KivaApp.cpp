@@ -1,4 +1,5 @@
 #include "app/KivaApp.h"
+#include <algorithm>
 #include <mutex>
 #include "app/Vendor.h"
 
@@ -13,7 +14,8 @@ constexpr double kDefaultFieldOfView = 60.0;
 constexpr float kDefaultPitch = -17.0f;
 constexpr float kDefaultYaw = 20.0f;
 constexpr float kDefaultPosition[3] = {-3.0f, -0.8f, 7.0f};
-constexpr int kFirstFireworks = 3;
+constexpr int kMinFireworks = 1;
+constexpr int kMaxFireworks = 20;
 
 }  // namespace
 
@@ -55,9 +57,12 @@ bool KivaApp::Initialise() {
     lastPointerX = kNoPointerYet;
     lastPointerY = kNoPointerYet;
     flashLevel = 0.0f;
+    sinceFlashStart = kNoFlashYet;
     showKeyHelp = Tarn::GetInput()->KeysReachListeners();
 
-    for (int i = 0; i < kFirstFireworks; ++i) Launch();
+    // Each burst launches its successor, so this many stay on their way.
+    const int first = std::clamp(Tarn::GetPlatform().fireworks, kMinFireworks, kMaxFireworks);
+    for (int i = 0; i < first; ++i) Launch();
 
     particleTexture = wallTexture = helpTexture = skyTexture = floorTexture = 0;
     leftTexture = rightTexture = frontTexture = backTexture = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
+#include "app/FrameRate.h"
 #include "assets/SoundClip.h"
 #include "audio/PlayingSound.h"
 #include "fireworks/Firecracker.h"
@@ -10,6 +11,10 @@
 
 // lastPointerX and lastPointerY before the pointer has been seen.
 inline constexpr int32_t kNoPointerYet = -200;
+
+// The least time between two flashes' starts.
+inline constexpr float kMinFlashGap = 1.0f / 3.0f;
+inline constexpr float kNoFlashYet = kMinFlashGap;
 
 // The one application object: all shared state of the display.
 class KivaApp : public TarnApplication, public WindowListener, public InputListener {
@@ -44,9 +49,14 @@ public:
     // closing. Only while no device is open (tests run one stream after another).
     void ResetAudio();
     void MixBlock(unsigned char* buffer, int32_t n);
+    // A burst's flash, at the flash setting's strength, unless the last one
+    // started less than kMinFlashGap ago: at most three start in any second.
+    void FlashBurst();
 
     float flashLevel;
-    bool showKeyHelp = true;  // the help image, for keys that can reach us
+    float sinceFlashStart = kNoFlashYet;  // scene seconds, counted up to kMinFlashGap
+    bool showKeyHelp = true;              // the help image, for keys that can reach us
+    FrameRate frameRate;                  // for the show_fps setting's corner
     PointerList<Firecracker> fireworks;
     Pointer<ZR3DObject> model;
     uint32_t particleTexture;

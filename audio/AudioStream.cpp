@@ -97,6 +97,8 @@ void KivaApp::StartAudio() {
         // With no device open, no buffer of an earlier stream is out.
         if (waveOut == nullptr) ReleaseAll();
     }
+    // Sound turned off: no device at all, so nothing plays and nothing waits at the exit.
+    if (!Tarn::GetPlatform().sound) return;
     WaveOutDriver* driver = Tarn::GetWaveOut();
     WaveOutDevice* device = nullptr;
     if (driver == nullptr || !driver->Open(&device, kStreamFormat, WaveCallback, 0)) {

@@ -8,7 +8,6 @@ namespace {
 constexpr float kFuseBurnRate = 180.0f;  // fuse degrees per second
 constexpr float kSmokeDelay = 0.3f;      // seconds from lighting to the first smoke
 constexpr float kClimbRate = 10.0f;      // degrees per second the flight turns upwards
-constexpr float kBurstFlash = 0.4f;
 
 }  // namespace
 
@@ -57,7 +56,7 @@ void Firecracker::Update(float dt) {
             speed = 0;
             exploded = true;
             sparks.Burst();
-            app.flashLevel = kBurstFlash;
+            app.FlashBurst();
             app.Launch();
             app.explodeClip.Play();
             return;

@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 #include "app/KivaApp.h"
+#include "render/BitmapText.h"
 #include "render/DrawBox.h"
 #include "render/GLState.h"
 
@@ -28,6 +29,13 @@ constexpr Box kYard[4] = {
 // The help image's place in window pixels, one texel per pixel.
 constexpr float kHelpLeft = 30.0f, kHelpRight = 180.0f, kHelpBottom = 0.0f, kHelpTop = 40.0f;
 
+// The frame rate's text, in font pixels of a whole number of window pixels:
+// two at 720 lines, one in a small preview. It stands clear of the help image.
+constexpr int kLinesPerFontPixel = 360;
+constexpr float kRateMargin = 10.0f;  // font pixels from the left edge
+constexpr float kRateRise = 6.0f;     // font pixels above the bottom, or above the help image
+constexpr float kShadowAlpha = 0.7f;
+
 struct SkyCorner {
     float s, t;
     float x, y, z;
@@ -53,6 +61,9 @@ void DrawSkyBox(const KivaApp& app) {
     SkyFace(app.leftTexture, {{1, 1, -h, top, -h}, {0, 1, -h, top, h}, {1, 0, -h, g, -h}, {0, 0, -h, g, h}});
     SkyFace(app.rightTexture, {{1, 1, h, top, h}, {0, 1, h, top, -h}, {1, 0, h, g, h}, {0, 0, h, g, -h}});
 }
+
+void DrawKeyHelp(const KivaApp& app);
+void DrawFrameRate(const KivaApp& app);
 
 void DrawOverlay(const KivaApp& app) {
     const double width = app.viewWidth, height = app.viewHeight;
@@ -80,7 +91,11 @@ void DrawOverlay(const KivaApp& app) {
     }
 
     // It names keys: none to name where they cannot reach us.
-    if (!app.showKeyHelp) return;
+    if (app.showKeyHelp) DrawKeyHelp(app);
+    if (Tarn::GetPlatform().showFps) DrawFrameRate(app);
+}
+
+void DrawKeyHelp(const KivaApp& app) {
     // Drawn every frame; modulation by cyan strips the image's red.
     glEnable(GL_TEXTURE_2D);
     glColor4f(0.0f, 1.0f, 1.0f, 1.0f);
@@ -95,6 +110,22 @@ void DrawOverlay(const KivaApp& app) {
     glTexCoord2f(0.0f, 0.0f);
     glVertex3f(kHelpLeft, kHelpBottom, 0.0f);
     glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
+// White over a dark drop shadow, readable over the night sky and the flash.
+void DrawFrameRate(const KivaApp& app) {
+    char text[16];
+    FormatFrameRate(app.frameRate.PerSecond(), text, sizeof text);
+    const int scale = (app.viewHeight + kLinesPerFontPixel / 2) / kLinesPerFontPixel;
+    const float pixel = static_cast<float>(scale < 1 ? 1 : scale);
+    const float left = kRateMargin * pixel;
+    const float bottom = (app.showKeyHelp ? kHelpTop : 0.0f) + kRateRise * pixel;
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0.0f, 0.0f, 0.0f, kShadowAlpha);
+    DrawBitmapText(text, left + pixel, bottom - pixel, pixel);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    DrawBitmapText(text, left, bottom, pixel);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ const char* ModuleSuffix();
 bool ModuleExists(const char* path);
 // The module at path loaded; nullptr with the platform's reason when it cannot be.
 void* OpenModule(const char* path, std::string& reason);
-void UnloadModule(void* module);
+void CloseModule(void* module);
 // Resources of a module other than those registered with Tarn::AddResource
 // (Windows: FindResourceA and friends). False when there is none.
 bool FindModuleResource(void* module, const char* name, const char* type, const void** data, size_t* size);
@@ -48,8 +48,11 @@ void ReleaseDevices();
 
 // Built in framework/common on the above.
 
-// A missing module is nullptr and nothing more; one that fails to load is reported too.
+// A missing module is nullptr and nothing more; one that fails to load is reported too. The
+// classes a module registers while it loads are its own: unloading it removes them from the
+// registry, even when the platform keeps the module mapped.
 void* LoadModule(const char* path);
+void UnloadModule(void* module);
 // The message loop on Tarn::GetWindow's window: returns when the window has closed (false
 // when there is none it can drive). Once per frame it sets frameTime, calls Update and renders.
 bool RunMessageLoop(TarnApplication* application);

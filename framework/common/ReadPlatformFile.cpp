@@ -1,7 +1,5 @@
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "ReadPlatformFile.h"
@@ -9,9 +7,6 @@
 
 namespace {
 
-// Sizes beyond any display, rates beyond any limiter: a value outside is a typing slip.
-constexpr long kMaxWindowSide = 16384;
-constexpr long kMaxFramesPerSecond = 1000;
 constexpr size_t kMaxLineLength = 1024;
 // What Notepad's "UTF-8 with BOM" and PowerShell put before the first line.
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
@@ -40,28 +35,6 @@ std::string Shown(const std::string& text) {
     return shown;
 }
 
-bool ParseYesNo(const std::string& value, bool& out) {
-    if (value == "yes") {
-        out = true;
-        return true;
-    }
-    if (value == "no") {
-        out = false;
-        return true;
-    }
-    return false;
-}
-
-bool ParseNumber(const std::string& value, long low, long high, int& out) {
-    if (value.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long number = std::strtol(value.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || number < low || number > high) return false;
-    out = static_cast<int>(number);
-    return true;
-}
-
 // Reads one "key = value" line into settings; on a fault writes what is wrong to fault.
 bool ParseLine(const std::string& line, PlatformSettings& settings, std::string& fault) {
     size_t equals = line.find('=');
@@ -71,29 +44,18 @@ bool ParseLine(const std::string& line, PlatformSettings& settings, std::string&
     }
     std::string key = Trim(line.substr(0, equals));
     std::string value = Trim(line.substr(equals + 1));
-    bool good;
-    const char* expected;
-    if (key == "fullscreen") {
-        good = ParseYesNo(value, settings.fullscreen);
-        expected = "yes or no";
-    } else if (key == "vsync") {
-        good = ParseYesNo(value, settings.vsync);
-        expected = "yes or no";
-    } else if (key == "width") {
-        good = ParseNumber(value, 1, kMaxWindowSide, settings.width);
-        expected = "a whole number of pixels from 1 to 16384";
-    } else if (key == "height") {
-        good = ParseNumber(value, 1, kMaxWindowSide, settings.height);
-        expected = "a whole number of pixels from 1 to 16384";
-    } else if (key == "max_fps") {
-        good = ParseNumber(value, 1, kMaxFramesPerSecond, settings.maxFps);
-        expected = "a whole number of frames per second from 1 to 1000";
-    } else {
+    const Option* option = FindOption(key);
+    if (option == nullptr) {
         fault = key.empty() ? "missing key before '='" : "unknown key '" + Shown(key) + "'";
         return false;
     }
-    if (!good) fault = "bad value '" + Shown(value) + "' for " + key + " (expected " + expected + ")";
-    return good;
+    int number = 0;
+    if (!ParseOptionValue(*option, value, number)) {
+        fault = "bad value '" + Shown(value) + "' for " + key + " (expected " + ExpectedValue(*option) + ")";
+        return false;
+    }
+    SetOption(*option, number, settings);
+    return true;
 }
 
 }  // namespace
@@ -104,7 +66,7 @@ bool ReadPlatformFile(const char* name, PlatformSettings& out) {
         Tarn::GetDebugger()->Print("%s: cannot open the file: %s\n", name, std::strerror(errno));
         return false;
     }
-    PlatformSettings settings;
+    PlatformSettings settings = out;
     std::string fault;
     int lineNumber = 0;
     char buffer[kMaxLineLength];

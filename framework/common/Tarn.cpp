@@ -1,6 +1,7 @@
 #include "tarn/Tarn.h"
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ struct State {
     TarnApplication* modulesOwner = nullptr;
 };
 
+// Nothing at all at path (a file that is there but cannot be read is the reader's to report).
+bool IsMissing(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    return std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found;
+}
+
 State& GetState() {
     static State state;
     return state;
@@ -58,7 +66,22 @@ Debugger* Tarn::GetDebugger() {
     return d ? d : fallback;
 }
 
-bool Tarn::LoadPlatform(const String& fileName) { return ReadPlatformFile(fileName.GetText(), GetState().platform); }
+bool Tarn::LoadPlatform(const String& fileName) {
+    PlatformSettings settings;  // the table's defaults
+    if (!ReadPlatformFile(fileName.GetText(), settings)) return false;
+    // The user's own file may hold any of the keys, or be missing: the user has made none.
+    System* system = GetSystem();
+    std::string userFile;
+    if (system->GetUserSettingsPath(userFile) && !IsMissing(userFile) && !ReadPlatformFile(userFile.c_str(), settings))
+        return false;
+    std::string fault;
+    if (!system->ApplyCommandLineSettings(settings, fault)) {
+        GetDebugger()->Print("%s\n", fault.c_str());
+        return false;
+    }
+    GetState().platform = settings;
+    return true;
+}
 const PlatformSettings& Tarn::GetPlatform() { return GetState().platform; }
 void Tarn::SetPlatform(const PlatformSettings& settings) { GetState().platform = settings; }
 

@@ -9,6 +9,25 @@ namespace {
 // What the application's own start-up rule asks for.
 const char* const kScreenSaverSwitch = "/s";
 const char* const kSaverWindowVariable = "XSCREENSAVER_WINDOW";
+const char* const kUsage =
+    "Usage: kiva /s\n"
+    "       kiva --root [OPTION]...\n"
+    "       kiva --window-id ID [OPTION]...\n"
+    "Fireworks over a small walled yard at night, as a screen saver.\n"
+    "\n"
+    "  /s                      the display, full screen (or as platform.cfg says); Escape quits\n"
+    "  --root                  draw into the window XSCREENSAVER_WINDOW names, else the root window\n"
+    "  --window-id ID          draw into the window ID (0x... or decimal): the saver's preview\n"
+    "  --help, --version       this text; the version\n";
+const char* const kSources =
+    "Where settings come from, each over the one before, key by key:\n"
+    "  1. the defaults above;\n"
+    "  2. platform.cfg in the program's folder (Debian: /usr/lib/kiva/platform.cfg, a link to\n"
+    "     /etc/kiva/platform.cfg);\n"
+    "  3. the user's own $XDG_CONFIG_HOME/kiva/platform.cfg (~/.config/kiva/platform.cfg when\n"
+    "     XDG_CONFIG_HOME is unset), any of the keys;\n"
+    "  4. with --root or --window-id, the options on the command line.\n"
+    "A fault in a file (file:line: fault) or a bad value on the command line ends the program.\n";
 // SDL's output that plays nothing and touches no sound server, at the stream's own pace.
 const char* const kSilentAudioDriver = "dummy";
 
@@ -52,6 +71,7 @@ HackMode ReadHackMode(int argc, const char* const* argv, const char* saverWindow
     bool root = false;
     bool windowGiven = false;
     const char* windowText = nullptr;
+    std::string fault;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (IsOption(argument, "root")) {
@@ -59,8 +79,8 @@ HackMode ReadHackMode(int argc, const char* const* argv, const char* saverWindow
         } else if (IsOption(argument, "window-id")) {
             windowGiven = true;
             windowText = i + 1 < argc ? argv[++i] : nullptr;
-        } else if (IsOption(argument, "no-sound")) {
-            mode.sound = false;
+        } else if (ReadOptionSwitch(argc, argv, i, mode.settings, fault)) {
+            if (mode.settingsFault.empty()) mode.settingsFault = fault;
         } else {
             mode.unknown.push_back(argument);
         }
@@ -83,12 +103,36 @@ HackMode ReadHackMode(int argc, const char* const* argv, const char* saverWindow
     return mode;
 }
 
+bool ApplyHackSettings(const HackMode& mode, PlatformSettings& settings, std::string& fault) {
+    if (!mode.settingsFault.empty()) {
+        fault = "Command line: " + mode.settingsFault;
+        return false;
+    }
+    for (const OptionSetting& setting : mode.settings) SetOption(*setting.option, setting.value, settings);
+    return true;
+}
+
+bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text) {
+    if (argc != 2) return false;
+    if (IsOption(argv[1], "version")) {
+        text = "kiva " KIVA_VERSION "\n";
+        return true;
+    }
+    if (!IsOption(argv[1], "help")) return false;
+    text = kUsage;
+    text += "\n" + OptionsHelp() + "\n" + kSources;
+    return true;
+}
+
 const char* EnterHackMode(int argc, const char* const* argv) {
     HackMode& settings = Settings();
     settings = ReadHackMode(argc, argv, std::getenv(kSaverWindowVariable));
     if (!settings.active) return nullptr;
     // Over SDL_AUDIODRIVER too: the user turned the sound off in the saver's settings.
-    if (!settings.sound) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, kSilentAudioDriver, SDL_HINT_OVERRIDE);
+    PlatformSettings switches;
+    std::string fault;
+    if (ApplyHackSettings(settings, switches, fault) && !switches.sound)
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, kSilentAudioDriver, SDL_HINT_OVERRIDE);
     return kScreenSaverSwitch;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include "tarn/Options.h"
 
 // A Linux screen saver (XScreenSaver and the savers that run its programs) starts the program
 // as a "hack" inside a window the saver owns: `--root` draws into the window named by
@@ -9,16 +10,25 @@
 // the backend draws into the saver's window instead of a window of its own.
 struct HackMode {
     bool active = false;
-    unsigned long window = 0;          // the X window to draw into; 0: the root window
-    std::string fault;                 // why there is no window to draw into ("" when there is)
-    bool sound = true;                 // false: --no-sound
-    std::vector<std::string> unknown;  // further arguments, ignored
+    unsigned long window = 0;             // the X window to draw into; 0: the root window
+    std::string fault;                    // why there is no window to draw into ("" when there is)
+    std::vector<OptionSetting> settings;  // the options' switches, in their order
+    std::string settingsFault;            // a switch with a missing or bad value ("" when none)
+    std::vector<std::string> unknown;     // further arguments, ignored
 };
 
 // The hack's switches among the program's arguments (argv[1] on); saverWindow is the value of
 // XSCREENSAVER_WINDOW (nullptr when unset). Inactive unless --root, -root, --window-id or
 // -window-id is among them.
 HackMode ReadHackMode(int argc, const char* const* argv, const char* saverWindow);
+
+// The hack's switches over settings, the later of two for one option winning. False with the
+// fault when one of them has a bad value.
+bool ApplyHackSettings(const HackMode& mode, PlatformSettings& settings, std::string& fault);
+
+// kiva --help and kiva --version (one dash or two, alone on the command line): the text for the
+// standard output into text.
+bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text);
 
 // Called first by the Linux entry: reads the arguments and the environment and, for a hack,
 // keeps its settings and silences the sound if asked to. Returns the argument text the

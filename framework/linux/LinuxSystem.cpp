@@ -22,6 +22,8 @@ namespace {
 // Spreads neighbouring process ids over the whole seed (Knuth's multiplicative hash), so that a
 // pid one higher a second later does not give the same seed.
 constexpr unsigned kSaltMultiplier = 2654435761u;
+// Under XDG_CONFIG_HOME (~/.config).
+constexpr const char* kUserSettingsFile = "/kiva/platform.cfg";
 
 class Linux : public SystemBase {
 public:
@@ -98,6 +100,24 @@ public:
     // A saver runs one hack per screen, all started in the same second.
     unsigned RandomSeedSalt() override {
         return TheHackMode().active ? static_cast<unsigned>(getpid()) * kSaltMultiplier : 0;
+    }
+
+    // XDG's rule: a relative XDG_CONFIG_HOME is to be ignored, as an unset one.
+    bool GetUserSettingsPath(std::string& path) override {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        if (config != nullptr && config[0] == '/') {
+            path = config;
+        } else {
+            const char* home = std::getenv("HOME");
+            if (home == nullptr || home[0] != '/') return false;
+            path = std::string(home) + "/.config";
+        }
+        path += kUserSettingsFile;
+        return true;
+    }
+
+    bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) override {
+        return ApplyHackSettings(TheHackMode(), settings, fault);
     }
 
 private:

@@ -15,6 +15,8 @@ namespace {
 constexpr const wchar_t* kUserFolderVariable = L"LOCALAPPDATA";
 constexpr const char* kUserErrorFolder = "\\Kiva";
 constexpr const char* kUserErrorFile = "\\errors.txt";
+constexpr const wchar_t* kUserSettingsVariable = L"APPDATA";
+constexpr const char* kUserSettingsFile = "\\Kiva\\platform.cfg";
 
 // Appends a failure line to errors.txt in the user's own folder, %LOCALAPPDATA%\Kiva (made when
 // missing): an installed copy's folder is not its user's to write. False when that fails too.
@@ -105,6 +107,15 @@ public:
 
     // Windows shows one instance across all monitors.
     unsigned RandomSeedSalt() override { return 0; }
+
+    // The user's roaming folder, where the user's own settings follow them from machine to machine.
+    bool GetUserSettingsPath(std::string& path) override {
+        wchar_t base[MAX_PATH];
+        const DWORD length = GetEnvironmentVariableW(kUserSettingsVariable, base, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH || !Utf8FromWide(base, path)) return false;
+        path += kUserSettingsFile;
+        return true;
+    }
 
 private:
     // The longest path Windows has (in UTF-16 units, with the terminating zero).

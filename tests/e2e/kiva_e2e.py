@@ -35,6 +35,8 @@ Kiva(args, platform=..., env=..., cwd=..., plugin=True, program=None, wrapper=No
   program   another executable to copy in place of build/bin/kiva
   wrapper   a command line to run the program under (e.g. ["valgrind", ...])
 The folder is kiva.folder (a pathlib.Path); it is removed on exit unless KIVA_E2E_KEEP=1.
+XDG_CONFIG_HOME is kiva.folder / "config" (empty: no user's file) unless env says otherwise, so the
+user's own ~/.config/kiva/platform.cfg never reaches a test; kiva.user_file(text) writes one there.
 Audio goes to SDL's dummy driver unless env says otherwise (e.g. SDL_AUDIODRIVER=disk with
 SDL_DISKAUDIOFILE=<path>).
 
@@ -53,7 +55,7 @@ import time
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
 import xsession  # noqa: E402
 from kiva_checks import is_star  # noqa: E402,F401
-from xsession import (SOURCE, TITLE, Timeout, ensure_display, read_pixels,  # noqa: E402,F401
+from xsession import (SOURCE, TITLE, Timeout, ensure_display, read_pixels, window_geometry,  # noqa: E402,F401
                       start_xvfb, stop_xvfb, wait_until, xdotool)
 
 WINDOWED_CFG = """# e2e: a small window, no vsync, so the frame limiter paces the loop
@@ -108,6 +110,8 @@ class Kiva(xsession.Program):
             ensure_display()
         env = dict(os.environ)
         env.setdefault("SDL_AUDIODRIVER", "dummy")
+        # The user's own settings file is the test's to give: none unless env names a folder.
+        env["XDG_CONFIG_HOME"] = str(self.folder / "config")
         for key, value in self.env_changes.items():
             if value is None:
                 env.pop(key, None)
@@ -121,6 +125,13 @@ class Kiva(xsession.Program):
         super().close()
         if os.environ.get("KIVA_E2E_KEEP") != "1":
             shutil.rmtree(self.folder, ignore_errors=True)
+
+    def user_file(self, text):
+        """Writes the user's own settings file where the program looks for it; returns its path."""
+        path = self.folder / "config" / "kiva" / "platform.cfg"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+        return path
 
     # -- output ---------------------------------------------------------------
     def stdout(self):

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <string>
 
+struct PlatformSettings;
+
 // The few operating-system services the system needs, behind one seam so that
 // tests can watch or replace them. framework/linux and framework/win32 implement
 // it; Tarn::SetSystem swaps it (tests).
@@ -37,4 +39,11 @@ public:
     // Mixed into the time the random generator is seeded with, so that instances started in the
     // same second draw different sequences where several run side by side; 0 where one runs.
     virtual unsigned RandomSeedSalt() = 0;
+    // The user's own settings file, in UTF-8, into path (Linux:
+    // $XDG_CONFIG_HOME/kiva/platform.cfg, Windows: %APPDATA%\Kiva\platform.cfg). False when
+    // the user has no such place; a file missing there is not looked for.
+    virtual bool GetUserSettingsPath(std::string& path) { return false; }
+    // What the program's own command line sets (a hack's switches on Linux), over settings.
+    // False, with a one-line fault naming the switch, when one has a bad value.
+    virtual bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) { return true; }
 };

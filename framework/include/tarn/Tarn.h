@@ -4,6 +4,7 @@
 #include "tarn/Debugger.h"
 #include "tarn/Exception.h"
 #include "tarn/Files.h"
+#include "tarn/Options.h"
 #include "tarn/Pointer.h"
 #include "tarn/RTTIClass.h"
 #include "tarn/String.h"
@@ -11,21 +12,6 @@
 #include "tarn/TarnApplication.h"
 #include "tarn/WaveOut.h"
 #include "tarn/Window.h"
-
-// The display's settings: what platform.cfg (and the user's own file, and in hack mode the
-// command line) say, over the built-in defaults.
-struct PlatformSettings {
-    bool fullscreen = true;
-    int width = 1280;  // windowed size
-    int height = 720;
-    bool vsync = true;
-    int maxFps = 60;       // frame limiter when vsync is off or has no effect
-    int fireworks = 3;     // firecrackers launched at the start
-    bool sound = true;     // false: no sound device is opened
-    int volume = 100;      // % of every sound's distance from silence
-    int flash = 100;       // % of the burst flash's strength
-    bool showFps = false;  // the frame rate drawn small in a corner
-};
 
 // The framework's services, as statics.
 class Tarn {

@@ -1,4 +1,5 @@
 // The Linux program's entry: the switches go to the shared entry, or start a screen saver's hack.
+#include <cstdio>
 #include <string>
 #include "app/Entry.h"
 #include "framework/common/WaveOutWorker.h"
@@ -8,6 +9,12 @@
 namespace {
 
 int Run(int argc, char** argv) {
+    std::string information;
+    if (ReadInformationSwitch(argc, argv, information)) {
+        std::fputs(information.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+
     // Started by a screen saver as its hack: the framework draws into the saver's window and
     // the application gets the switch it shows its display on.
     if (const char* hackText = EnterHackMode(argc, argv)) return ProgramEntry(hackText);

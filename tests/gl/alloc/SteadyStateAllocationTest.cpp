@@ -13,6 +13,7 @@
 #include "OffscreenGL.h"
 #include "app/KivaApp.h"
 #include "plugins/zrobject/ZRObject.h"
+#include "ScopedPlatform.h"
 #include "StillInput.h"
 
 namespace {
@@ -58,6 +59,8 @@ TEST(SteadyState, FramesAllocateOnlyLaunchesPlaybacksAndListArrays) {
     Pointer<ZRObject> linkTheModelClass(new ZRObject);
     StillInput input;
     Tarn::SetInput(&input);
+    // The frame rate's text too, which is formatted and drawn every frame.
+    ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::showFps, true));
 
     // Set up as the program does: the GL state loads every asset, then the
     // first fireworks; a stand-in device lets Play record its playbacks.

@@ -2,6 +2,8 @@
 #include <set>
 #include <string>
 #include "RenderFixture.h"
+#include "ScopedPlatform.h"
+#include "StillInput.h"
 #include "render/DrawBox.h"
 
 namespace {
@@ -266,6 +268,82 @@ TEST_F(SceneTest, FlashQuadIsDrawnOnlyAboveZero) {
         }
         EXPECT_EQ(flash, level > 0 ? 2 : 0);
     }
+}
+
+// The whole-window quads of the overlay's flash in a frame, by their alpha.
+std::vector<float> FlashQuadAlphas(const std::vector<FeedbackItem>& items) {
+    std::vector<float> alphas;
+    for (const FeedbackItem& item : items) {
+        if (item.token != GL_POLYGON_TOKEN || item.vertices[0].a >= 0.999f) continue;
+        bool corners = true;
+        for (const FeedbackVertex& v : item.vertices)
+            corners = corners && (v.x == 0 || v.x == kViewWidth) && (v.y == 0 || v.y == kViewHeight);
+        if (corners) alphas.push_back(item.vertices[0].a);
+    }
+    return alphas;
+}
+
+TEST_F(SceneTest, ABurstFlashesAtTheFlashSettingsStrengthAndNotAtAllAtZero) {
+    StillInput still;
+    Tarn::SetInput(&still);
+    for (int setting : {100, 50, 0}) {
+        SCOPED_TRACE(testing::Message() << "flash " << setting);
+        ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::flash, setting));
+        app().flashLevel = 0;
+        app().sinceFlashStart = kNoFlashYet;
+        Pointer<Firecracker> cracker = MakeCracker(0, 5, -5, {true, false, -1, -1});
+        cracker->ignition = 0;
+        cracker->angle = cracker->targetAngle;  // bursts in the next step
+        app().fireworks.Add(cracker);
+        app().frameTime = 0.0f;  // the frame of the burst, before any fade
+        app().Update();
+        ASSERT_TRUE(cracker->exploded);
+        const std::vector<float> alphas = FlashQuadAlphas(CaptureFeedback([] { GetApp().Render(); }));
+        if (setting == 0) {
+            EXPECT_TRUE(alphas.empty());
+        } else {
+            ASSERT_EQ(alphas.size(), 2u);  // the strip's two triangles
+            for (float a : alphas) EXPECT_NEAR(a, 0.4f * setting / 100, 1e-4);
+        }
+        app().fireworks.Clear();
+    }
+    Tarn::SetInput(nullptr);
+}
+
+// With show_fps the rate is drawn in the lower-left corner: white, over the
+// help image when that is drawn (and never on it), at the bottom when not.
+TEST_F(SceneTest, TheFrameRateIsDrawnSmallInTheLowerLeftCornerClearOfTheHelpImage) {
+    GiveSceneTextures();
+    for (int rate = 0; rate < 60; ++rate) app().frameRate.Add(1.0f / 60);
+    for (bool help : {true, false}) {
+        SCOPED_TRACE(help ? "with the key help" : "without the key help");
+        app().showKeyHelp = help;
+        app().Render();
+        const auto plain = Frame();
+        {
+            ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::showFps, true));
+            app().Render();
+        }
+        const auto withRate = Frame();
+        int changed = 0, white = 0, lowest = kViewHeight, highest = 0, rightmost = 0;
+        for (int y = 0; y < kViewHeight; ++y) {
+            for (int x = 0; x < kViewWidth; ++x) {
+                const size_t i = static_cast<size_t>((y * kViewWidth + x) * 4);
+                if (plain[i] == withRate[i] && plain[i + 1] == withRate[i + 1] && plain[i + 2] == withRate[i + 2])
+                    continue;
+                ++changed;
+                white += withRate[i] == 255 && withRate[i + 1] == 255 && withRate[i + 2] == 255;
+                lowest = std::min(lowest, y), highest = std::max(highest, y), rightmost = std::max(rightmost, x);
+            }
+        }
+        EXPECT_GT(white, 100) << "the text's own pixels";
+        EXPECT_GT(changed, white) << "and its shadow";
+        EXPECT_GE(lowest, help ? 40 : 1) << "clear of the help image, which ends at 40";
+        EXPECT_LT(highest, (help ? 40 : 0) + 40) << "small: two font pixels of 7 rows at 600 lines";
+        EXPECT_LT(rightmost, kViewWidth / 4);
+    }
+    app().showKeyHelp = true;
+    app().frameRate = FrameRate();
 }
 
 TEST_F(SceneTest, SkyBoxFillsTheViewWhereNoWallIs) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <numbers>
 #include "AppFakes.h"
+#include "ScopedPlatform.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ protected:
         FrameworkFakes::SetUp();
         KivaApp& app = GetApp();
         app.flashLevel = 0.0f;
+        app.sinceFlashStart = kNoFlashYet;
         SetCamera(-3.0f, -0.8f, 7.0f, -17.0f, 20.0f);
         app.lastPointerX = app.lastPointerY = -200;
         app.frameTime = 0.1f;
@@ -90,6 +92,62 @@ Firecracker* AboutToBurst() {
     f->ignition = 0.0f;
     f->angle = f->targetAngle;
     return f;
+}
+
+TEST_F(FrameUpdateTest, TheFlashSettingSetsTheBurstFlashsStrength) {
+    struct Case {
+        int setting;
+        float level;
+    } cases[] = {{100, 0.4f}, {50, 0.2f}, {1, 0.004f}, {0, 0.0f}};
+    KivaApp& app = GetApp();
+    for (const Case& c : cases) {
+        ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::flash, c.setting));
+        app.flashLevel = 0.0f;
+        app.sinceFlashStart = kNoFlashYet;
+        app.fireworks.Add(AboutToBurst());
+        app.Update();
+        ASSERT_TRUE(app.fireworks.items[0]->exploded);
+        EXPECT_FLOAT_EQ(app.flashLevel, c.level) << "flash " << c.setting;
+        app.fireworks.Clear();
+    }
+}
+
+// Bursts at the given frames of 10 ms: a flash starts only a third of a second
+// or more after the last one started, so never more than three in a second,
+// and a burst it holds back leaves the fading flash alone.
+TEST_F(FrameUpdateTest, FlashesStartAtMostThreeTimesASecondHoweverOftenFireworksBurst) {
+    constexpr float kStep = 0.01f;
+    struct Case {
+        const char* name;
+        std::vector<int> bursts;  // frames with a burst
+        std::vector<int> starts;  // frames whose burst starts a flash
+    } cases[] = {
+        {"CloseBurstsAreHeldBack", {0, 20, 30, 34, 50, 70}, {0, 34, 70}},
+        {"ThirtyFourFramesApartEachFlashes", {0, 34, 68, 102}, {0, 34, 68, 102}},
+        {"ThirtyThreeFramesApartEverySecondOneWaits", {0, 33, 66, 99}, {0, 66}},
+        {"ABurstEveryFrame", {}, {0, 34, 68, 102, 136, 170, 204, 238, 272}},
+    };
+    KivaApp& app = GetApp();
+    app.frameTime = kStep;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.flashLevel = 0.0f;
+        app.sinceFlashStart = kNoFlashYet;
+        std::vector<int> starts;
+        const std::set<int> bursts(c.bursts.begin(), c.bursts.end());
+        for (int frame = 0; frame < 300; ++frame) {
+            if (frame > 0) app.Update();
+            const float fading = app.flashLevel;
+            if (!c.bursts.empty() && bursts.count(frame) == 0) continue;
+            app.FlashBurst();  // as a burst does, after the frame's fade
+            if (app.flashLevel != fading) {
+                EXPECT_EQ(app.flashLevel, 0.4f);
+                starts.push_back(frame);
+            }
+        }
+        EXPECT_EQ(starts, c.starts);
+        for (size_t i = 3; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 3], 100) << "four in a second";
+    }
 }
 
 TEST_F(FrameUpdateTest, TheEntryMovingIntoARemovedPlaceWaitsForTheNextFrame) {

@@ -1,5 +1,7 @@
+#include <cstdlib>
 #include <cstring>
 #include "AppFakes.h"
+#include "ScopedPlatform.h"
 
 namespace {
 
@@ -99,6 +101,35 @@ TEST_F(KivaAppTest, InitialiseSetsTheStartViewAndLaunchesThreeEvenWhenTheWindowF
                             "create Kiva Application"}));
     EXPECT_EQ(debugger->lines,
               (std::vector<std::string>{"print: Creating window...\n", "error: Unable to create window\n"}));
+}
+
+// The fireworks setting is how many firecrackers are on their way: launched at
+// the start, and kept so by every burst launching its successor.
+TEST_F(KivaAppTest, TheFireworksSettingLaunchesThatManyAndTheCountHoldsOverBursts) {
+    KivaApp& app = GetApp();
+    for (int n : {1, 7, 20}) {
+        SCOPED_TRACE(testing::Message() << n << " firecrackers");
+        ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::fireworks, n));
+        Tarn::SetCommandLine("/s");
+        std::srand(static_cast<unsigned>(n));
+        app.Initialise();
+        ASSERT_EQ(app.fireworks.count, n);
+        app.frameTime = 1.0f / 30.0f;
+        int bursts = 0;
+        std::vector<Pointer<Firecracker>> unburst;       // held over the frame, to see which burst
+        for (int frame = 0; frame < 30 * 60; ++frame) {  // a minute of scene
+            unburst.clear();
+            for (int32_t i = 0; i < app.fireworks.count; ++i)
+                if (!app.fireworks.items[i]->exploded) unburst.push_back(app.fireworks.items[i]);
+            app.Update();
+            for (const Pointer<Firecracker>& f : unburst) bursts += f->exploded;
+            int32_t waiting = 0;
+            for (int32_t i = 0; i < app.fireworks.count; ++i) waiting += !app.fireworks.items[i]->exploded;
+            ASSERT_EQ(waiting, n) << "frame " << frame;
+        }
+        EXPECT_GE(bursts, 4 * n) << "a minute holds several generations";
+        app.Shutdown();
+    }
 }
 
 TEST_F(KivaAppTest, InitialiseShowsTheWindowAndHidesTheCursorWhenTheWindowIsMade) {

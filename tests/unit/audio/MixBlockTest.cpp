@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <vector>
 #include "AudioFixture.h"
+#include "ScopedPlatform.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ struct MixCase {
     std::vector<std::vector<ByteRun>> blocks;     // each successive block, as runs of equal bytes
     std::vector<int> remaining;                   // playbacks left after each block
     std::vector<int> survivors;                   // which are left at the end, in list order
+    int volume = 100;                             // the volume setting, %
 };
 
 std::vector<uint8_t> Samples(int count, int value, int last = -1) {
@@ -42,12 +44,27 @@ const MixCase kCases[] = {
      {{{10, 168}, {872, 209}}},
      {2},
      {0, 2}},
+    // The volume scales the finished mix's distance from 128, cut towards
+    // 128: 255 mixes to 191, 63 above, halved to 31; 0 mixes to 64, 64
+    // below, halved to 32; 130 mixes to 129, whose 1 above becomes 0.
+    {"HalfVolumeHalvesEachDistanceTowardsSilence",
+     {{255, 0, 130, 126}},
+     {{{1, 159}, {1, 96}, {1, 128}, {1, 128}, {878, 128}}},
+     {0},
+     {},
+     50},
+    // After the average, not before: scaled first, 200 and 50 would give
+    // 164 and 89 and mix to 117; the mix, 107, scales to 118.
+    {"VolumeScalesTheMixNotEachPlayback", {Samples(4, 200), Samples(4, 50)}, {{{4, 118}, {878, 128}}}, {0}, {}, 50},
+    {"NinetyNinePercent", {{255, 0}}, {{{1, 190}, {1, 65}, {880, 128}}}, {0}, {}, 99},
+    {"ZeroVolumeIsSilenceAndStillPlaysThrough", {Samples(883, 0)}, {{{kBlock, 128}}, {{kBlock, 128}}}, {1, 0}, {}, 0},
 };
 
 class MixBlockTest : public AudioTest, public ::testing::WithParamInterface<MixCase> {};
 
 TEST_P(MixBlockTest, FillsBlocksAndRemovesFinishedPlaybacks) {
     const MixCase& c = GetParam();
+    ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::volume, c.volume));
     KivaApp& app = GetApp();
     std::vector<PlayingSound*> order;
     for (const std::vector<uint8_t>& s : c.playbacks) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include "AudioFixture.h"
+#include "ScopedPlatform.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ struct StreamCase {
     std::vector<std::string> errors;
     bool closedAtEnd;
     int returned;
+    bool sound = true;  // the sound setting
 };
 
 const StreamCase kCases[] = {
@@ -148,12 +150,15 @@ const StreamCase kCases[] = {
      {kUnprepareFailed},
      true,
      3},
+    // Sound turned off: no device is ever asked for, and that is no fault.
+    {"SoundOff", false, {}, {}, {}, 0, 0, "", {}, true, 0, false},
 };
 
 class WaveStreamTest : public AudioTest, public ::testing::WithParamInterface<StreamCase> {};
 
 TEST_P(WaveStreamTest, RunsTheBufferStateMachine) {
     const StreamCase& c = GetParam();
+    ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::sound, c.sound));
     ScriptedWaveOut device;
     device.openFails = c.openFails;
     device.failPrepare = c.failPrepare;

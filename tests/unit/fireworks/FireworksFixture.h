@@ -27,6 +27,7 @@ protected:
         app.fireworks.Clear();
         app.sounds.Clear();
         app.flashLevel = 0;
+        app.sinceFlashStart = kNoFlashYet;
         savedWaveOut = app.waveOut;
         app.waveOut = reinterpret_cast<WaveOutDevice*>(&deviceStandIn);
         app.audioClosing = false;

@@ -54,3 +54,19 @@ struct TempFolder {
         return file.string();
     }
 };
+
+// A System that does nothing: a test overrides what it watches.
+class QuietSystem : public System {
+public:
+    bool GetModulePath(std::string&) override { return false; }
+    const char* GetProcessCommandLine() override { return ""; }
+    bool SetCurrentDirectory(const char*) override { return true; }
+    void OutputDebugString(const char*) override {}
+    void ShowErrorBox(const char*, const char*) override {}
+    bool ClaimInstance(const char*) override { return true; }
+    bool FindTopLevelWindow(const char*) override { return false; }
+    void ShowCursor(bool) override {}
+    void* GetModuleHandle() override { return nullptr; }
+    void KeepFailureLine(const char*, bool) override {}
+    unsigned RandomSeedSalt() override { return 0; }
+};

@@ -10,6 +10,14 @@ HackMode Read(std::vector<const char*> arguments, const char* saverWindow = null
     return ReadHackMode(static_cast<int>(arguments.size()), arguments.data(), saverWindow);
 }
 
+// The sound as the switches leave it.
+bool Sound(const HackMode& mode) {
+    PlatformSettings settings;
+    std::string fault;
+    EXPECT_TRUE(ApplyHackSettings(mode, settings, fault)) << fault;
+    return settings.sound;
+}
+
 }  // namespace
 
 TEST(HackMode, TheSaversSwitchesAndTheirWindow) {
@@ -36,7 +44,7 @@ TEST(HackMode, TheSaversSwitchesAndTheirWindow) {
         EXPECT_TRUE(mode.active);
         EXPECT_EQ(mode.fault, "");
         EXPECT_EQ(mode.window, c.window);
-        EXPECT_EQ(mode.sound, c.sound);
+        EXPECT_EQ(Sound(mode), c.sound);
         EXPECT_TRUE(mode.unknown.empty());
     }
 }
@@ -76,12 +84,12 @@ TEST(HackMode, OtherCommandLinesKeepTheirMeaning) {
         HackMode mode = Read(line, "0x600008");
         EXPECT_FALSE(mode.active) << (line.empty() ? "(none)" : line[0]);
         EXPECT_EQ(mode.window, 0u);
-        EXPECT_TRUE(mode.sound);
+        EXPECT_TRUE(Sound(mode));
     }
 }
 
 TEST(HackMode, UnknownArgumentsBesideTheSwitchesAreKeptToBeReported) {
-    HackMode mode = Read({"-fps", "--root", "extra"});
+    HackMode mode = Read({"-speed", "--root", "extra", "--no-fpss"});
     EXPECT_TRUE(mode.active);
-    EXPECT_EQ(mode.unknown, (std::vector<std::string>{"-fps", "extra"}));
+    EXPECT_EQ(mode.unknown, (std::vector<std::string>{"-speed", "extra", "--no-fpss"}));
 }

@@ -87,3 +87,37 @@ TEST(LinuxSystem, AHackMixesItsProcessIntoTheSeedAndGetsNoKeys) {
     EXPECT_FALSE(Tarn::GetInput()->KeysReachListeners());
     EnterHackMode(2, plain);
 }
+
+// XDG's rule: XDG_CONFIG_HOME when it is an absolute path, else ~/.config; no home, no file.
+TEST(LinuxSystem, TheUsersSettingsFileFollowsXdg) {
+    const struct {
+        const char* config;  // nullptr: unset
+        const char* home;
+        const char* path;  // nullptr: none
+    } cases[] = {
+        {"/tmp/config", "/home/ada", "/tmp/config/kiva/platform.cfg"},
+        {nullptr, "/home/ada", "/home/ada/.config/kiva/platform.cfg"},
+        {"", "/home/ada", "/home/ada/.config/kiva/platform.cfg"},
+        {"config", "/home/ada", "/home/ada/.config/kiva/platform.cfg"},
+        {nullptr, nullptr, nullptr},
+        {nullptr, "", nullptr},
+        {"/etc/xdg", nullptr, "/etc/xdg/kiva/platform.cfg"},
+    };
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string config = savedConfig ? savedConfig : "", home = savedHome ? savedHome : "";
+    auto put = [](const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    for (const auto& c : cases) {
+        put("XDG_CONFIG_HOME", c.config);
+        put("HOME", c.home);
+        std::string path = "(none)";
+        if (!Tarn::GetSystem()->GetUserSettingsPath(path)) path = "(none)";
+        EXPECT_EQ(path, c.path ? c.path : "(none)")
+            << (c.config ? c.config : "unset") << ", " << (c.home ? c.home : "unset");
+    }
+    put("XDG_CONFIG_HOME", savedConfig ? config.c_str() : nullptr);
+    put("HOME", savedHome ? home.c_str() : nullptr);
+}

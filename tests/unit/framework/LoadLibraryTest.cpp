@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <cstring>
 #include "FrameworkTestSupport.h"
@@ -5,23 +6,13 @@
 namespace {
 
 // Puts the "program" in a folder of the test's choosing.
-class FolderSystem : public System {
+class FolderSystem : public QuietSystem {
 public:
     explicit FolderSystem(std::string folder) : program(folder + "/program") {}
     bool GetModulePath(std::string& path) override {
         path = program;
         return whole;
     }
-    const char* GetProcessCommandLine() override { return ""; }
-    bool SetCurrentDirectory(const char*) override { return true; }
-    void OutputDebugString(const char*) override {}
-    void ShowErrorBox(const char*, const char*) override {}
-    bool ClaimInstance(const char*) override { return true; }
-    bool FindTopLevelWindow(const char*) override { return false; }
-    void ShowCursor(bool) override {}
-    void* GetModuleHandle() override { return nullptr; }
-    void KeepFailureLine(const char*, bool) override {}
-    unsigned RandomSeedSalt() override { return 0; }
 
     bool whole = true;
 
@@ -45,6 +36,25 @@ TEST(LoadLibrary, PluginFromTheProgramFolderRegistersUntilUnloaded) {
     Tarn::UnloadLibrary("TarnTestPlugin.dll");  // no longer loaded: nothing happens
     Tarn::UnloadLibrary("NeverLoaded.dll");
     EXPECT_TRUE(captured.log->errors.empty());
+}
+
+// A module the loader keeps mapped after its unload (glibc keeps one with unique symbols; this
+// one is linked -z nodelete), so that its static destructors do not run: its class goes with the
+// unload all the same, and comes back when it is loaded again.
+TEST(LoadLibrary, AModuleThatStaysMappedTakesItsClassAlongAndBack) {
+    std::string path;
+    ASSERT_TRUE(Tarn::GetSystem()->GetModulePath(path));
+    path = path.substr(0, path.find_last_of('/') + 1) + "TarnResidentPlugin.so";
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(testing::Message() << "load " << load);
+        ASSERT_TRUE(Tarn::LoadLibraryA("TarnResidentPlugin.dll"));
+        EXPECT_NE(RTTIClass::FindClass("TarnResidentPluginClass"), nullptr);
+        Tarn::UnloadLibrary("TarnResidentPlugin.dll");
+        void* stillMapped = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(stillMapped, nullptr) << "the module was unmapped";
+        if (stillMapped) dlclose(stillMapped);
+        EXPECT_EQ(RTTIClass::FindClass("TarnResidentPluginClass"), nullptr);
+    }
 }
 
 TEST(LoadLibrary, MissingModuleIsQuietBrokenModuleSaysSo) {
