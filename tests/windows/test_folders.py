@@ -82,7 +82,8 @@ class LongPath(unittest.TestCase):
                 kiva.start()
                 wine.wait_until(lambda: not kiva.running() or wine.find_windows(), 20,
                                 what="the program to end or show a window")
-                if wine.find_windows():
+                shown = bool(wine.find_windows())
+                if shown:
                     # Wine lets a working directory be that long: its own folder, in full.
                     kiva.wait_window()
                     kiva.wait_debug("Entering message loop...")
@@ -94,7 +95,8 @@ class LongPath(unittest.TestCase):
                     lines = errors.read_text() if errors.exists() else ""
                     self.assertEqual(len(lines.splitlines()), 1, lines)
                     self.assertIn("Unable to continue!", lines)
-                self.assertEqual(kiva.wait(), 0)
+                # A folder that cannot be had is a failure.
+                self.assertEqual(kiva.wait(), 0 if shown else 1)
                 self.assertNotIn("trap", kiva.debug(), "it read the platform.cfg of the folder it was cut to")
         finally:
             shutil.rmtree(wine.session().host_path(r"C:\deep"))

@@ -13,6 +13,7 @@ DECLINE_SECONDS = 5               # "at once", with Wine's own start-up in it
 SETTLE_SECONDS = 1.0              # frames drawn before a screenshot; no burst comes this early
 ARTIFACTS = wine.WIN_BUILD / "wine-artifacts"
 SHIPPED_CFG = (wine.SOURCE / "platform.cfg").read_text()
+WINDOWED_CFG_BAD = "fullscreen = no\r\nvsync = maybe\r\n"
 
 
 def count(rgb, width, x0, y0, x1, y1, test):
@@ -75,15 +76,31 @@ class Declined(unittest.TestCase):
                 self.assertEqual(kiva.errors(), "")
                 self.assertEqual(wine.find_windows(), [])
 
-    def test_missing_platform_cfg(self):
-        code, seconds, kiva = wine.run_once(["/s"], platform=None)
-        self.assertEqual(code, 0)
-        self.assertLess(seconds, DECLINE_SECONDS)
-        # In the program's folder, though it was started from another.
-        self.assertEqual(kiva.errors(), "FAILED to load platform. Unable to continue!\n")
-        self.assertIn("platform.cfg: cannot open the file: ", kiva.debug())
-        self.assertNotIn("Creating window...", kiva.debug())
-        self.assertEqual(wine.find_windows(), [])
+
+class PlatformFaults(unittest.TestCase):
+    def test_a_platform_cfg_that_cannot_be_read_ends_with_1_and_errors_txt_says_why(self):
+        # errors.txt is all a Windows user sees of it: the reason must be there, before the line
+        # that says what it means, and the status is a failure's.
+        notepad_unicode = "\ufefffullscreen = no\r\nwidth = 640\r\nheight = 480\r\n".encode("utf-16-le")
+        cases = [
+            ("missing", None, "platform.cfg: cannot open the file: No such file or directory"),
+            ("a bad value", WINDOWED_CFG_BAD, "platform.cfg:2: bad value 'maybe' for vsync (expected yes or no)"),
+            ("Notepad's Unicode", notepad_unicode, "platform.cfg is UTF-16; save it as UTF-8"),
+            ("a NUL byte", b"fullscreen = no\r\nwidth = 12\x0080\r\n", "platform.cfg:2: a NUL byte in 'width = 12\\x0080'"),
+        ]
+        for case, platform, reason in cases:
+            with self.subTest(case=case), wine.Kiva(["/s"], platform=None) as kiva:
+                if platform is not None:
+                    (kiva.folder / "platform.cfg").write_bytes(platform.encode() if isinstance(platform, str)
+                                                               else platform)
+                started = time.monotonic()
+                kiva.start()
+                self.assertEqual(kiva.wait(), 1)
+                self.assertLess(time.monotonic() - started, DECLINE_SECONDS)
+                # In the program's folder, though it was started from another.
+                self.assertEqual(kiva.errors(), reason + "\nFAILED to load platform. Unable to continue!\n")
+                self.assertNotIn("Creating window...", kiva.debug())
+                self.assertEqual(wine.find_windows(), [])
 
 
 # Holds the claim a starting instance takes before its window search, as the first of two
@@ -116,8 +133,9 @@ class Logs(unittest.TestCase):
                 if blocked:
                     (kiva.folder / "errors.txt").mkdir()
                 kiva.start()
-                self.assertEqual(kiva.wait(), 0)
-                line = "FAILED to load platform. Unable to continue!\n"
+                self.assertEqual(kiva.wait(), 1)
+                line = ("platform.cfg: cannot open the file: No such file or directory\n"
+                        "FAILED to load platform. Unable to continue!\n")
                 if blocked:
                     # Made when missing, beside nothing else of the program's.
                     self.assertEqual(user_file.read_text(), line)
