@@ -29,6 +29,20 @@ void CloseModule(void* module);
 // (Windows: FindResourceA and friends). False when there is none.
 bool FindModuleResource(void* module, const char* name, const char* type, const void** data, size_t* size);
 
+// A file opened for reading without waiting on it: the open of a FIFO with no writer, or of a
+// device that waits, returns at once, so that a settings file that is no file cannot hold the
+// start-up. Closed when destroyed.
+class OpenedFile {
+public:
+    virtual ~OpenedFile() = default;
+    // Is it a regular file (not a FIFO, a device, a folder)? Its size in bytes then.
+    virtual bool Regular(unsigned long long& size) = 0;
+    // Reads into buffer: the count read, 0 at the end, or -1 with errno set.
+    virtual long Read(char* buffer, size_t size) = 0;
+};
+// nullptr, with the system's reason, when path cannot be opened.
+std::unique_ptr<OpenedFile> OpenWithoutWaiting(const char* path, std::string& reason);
+
 // What the message loop runs on while it runs: the platform's steady clock, its sleep and its
 // requests to end from outside the window.
 class LoopClock {
