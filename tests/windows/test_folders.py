@@ -9,7 +9,7 @@ import unittest
 import zipfile
 
 import kiva_wine as wine
-from test_install import SETUP, SETUP_SECONDS, ZIP
+from test_install import SETUP, SETUP_SECONDS, ZIP, uninstall
 from test_screen_saver import body_pixels, shot
 
 FOLDERS = (r"C:\users\Użytkownik\Downloads\Kiva", r"C:\users\写真\Kiva",
@@ -60,11 +60,7 @@ class Folders(unittest.TestCase):
                     (host / "platform.cfg").write_text(wine.WINDOWED_CFG)
                     self.assert_whole_scene(folder + r"\Kiva.scr", f"folder-installed-{index}.png")
                 finally:
-                    code, output = wine.session().wine_run(folder + r"\Uninstall.exe", "/S",
-                                                           timeout=SETUP_SECONDS)
-                    self.assertEqual(code, 0, output)
-                    wine.wait_until(lambda: not host.exists(), SETUP_SECONDS, step=0.1,
-                                    what="the installed folder to go")
+                    uninstall(folder)
 
 
 class LongPath(unittest.TestCase):

@@ -1,6 +1,7 @@
 """The screen saver under Wine as a user meets it: switches, one instance, the picture, the keys
 that end it, the full-screen window, a missing platform file and a missing plug-in."""
 
+import re
 import shutil
 import time
 import unittest
@@ -177,8 +178,13 @@ class ScreenSaver(unittest.TestCase):
                 self.assertTrue(kiva.running())
                 # It holds its claim while it runs, so one started in the gap before a window
                 # shows stays out too.
-                with self.assertRaisesRegex(RuntimeError, "did not take hold: b'not held'"):
-                    wine.Holder("claim_holder", CLAIM_HOLDER)
+                try:
+                    holder = wine.Holder("claim_holder", CLAIM_HOLDER)
+                except RuntimeError as refused:
+                    self.assertIn("b'not held'", str(refused))
+                else:
+                    holder.close()
+                    self.fail("the claim was taken while an instance ran")
 
                 kiva.key("Escape")
                 self.assertEqual(kiva.wait(), 0)
@@ -224,8 +230,39 @@ class Plugin(unittest.TestCase):
         self.assertGreater(bodies, 300)
 
 
+def camera(kiva):
+    """The camera's position as the P key prints it."""
+    mark = kiva.mark()
+    kiva.key("p")
+    kiva.wait_debug("pz = ", since=mark)
+    return re.findall(r"p[xyz] = (-?[\d.]+);", kiva.debug()[mark:])[:3]
+
+
 class Input(unittest.TestCase):
     """The input as the listeners see it (TARN_TRACE_INPUT logs every event)."""
+
+    def test_keys_held_when_the_focus_leaves_are_let_go(self):
+        with wine.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_debug("Entering message loop...")
+            mark = kiva.mark()
+            kiva.key_down("w")
+            kiva.wait_debug("input: key 1 87\n", since=mark)
+            # Alt-Tab away while W is held: its release goes to another window (here the root).
+            code, root = wine.session().run(["xwininfo", "-root"], timeout=10)
+            self.assertEqual(code, 0, root)
+            kiva.xdotool("windowfocus", "--sync", re.search(r"Window id: (0x[0-9a-f]+)", root).group(1))
+            kiva.key_up("w")
+            # Back in the window (Wine takes a click to activate it again), the camera stands
+            # still: W went up with the focus.
+            kiva.xdotool("mousemove", "--window", kiva.window, 100, 100, "click", 2)
+            start = camera(kiva)
+            time.sleep(0.5)
+            self.assertEqual(camera(kiva), start)
+            self.assertNotIn("input: key 2 87\n", kiva.debug()[mark:])
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
 
     def test_key_codes_and_unbounded_pointer(self):
         with wine.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
