@@ -12,6 +12,11 @@ namespace {
 
 constexpr size_t kCommandLineSize = 1024;
 constexpr size_t kReportSize = 1024;
+// Every end that nobody chose (a platform, a folder, a window that cannot be had, a report) is a
+// failure to whoever started the program; the rest (a switch that shows nothing, another
+// instance already showing, a closed window) is an orderly end.
+constexpr int kOrderlyExit = 0;
+constexpr int kFailureExit = 1;
 
 const char* const kExceptionReport =
     "Exception caught by Tarn. Exception type: %s\nProgram will now terminate. Exception description "
@@ -47,13 +52,13 @@ int RunStartUpFrame() {
     if (!Tarn::LoadPlatform("platform.cfg")) {
         Tarn::GetDebugger()->PrintError("FAILED to load platform. Unable to continue!\n");
         Tarn::CleanUp();
-        return 0;
+        return kFailureExit;
     }
     TarnApplication* application = Tarn::GetApplication();
     if (application == nullptr) {
         ShowNotDeclared();
         Tarn::CleanUp();
-        return 1;
+        return kFailureExit;
     }
     if (application->Initialise()) {
         Tarn::GetDebugger()->Print("Entering message loop...\n");
@@ -61,8 +66,11 @@ int RunStartUpFrame() {
         Tarn::GetDebugger()->Print("Exited message loop.\n");
     }
     application->Shutdown();
+    // Initialise declines the same way for a switch that shows nothing and for a window that
+    // cannot be had: only the latter marks the run failed.
+    const int code = Tarn::Failed() ? kFailureExit : kOrderlyExit;
     Tarn::CleanUp();
-    return 0;
+    return code;
 }
 
 }  // namespace
@@ -108,7 +116,7 @@ int ProgramEntry(const char* argumentText) {
                 Tarn::GetDebugger()->PrintError("%s", kPathTooLong);
             }
             Tarn::CleanUp();
-            return 0;
+            return kFailureExit;
         }
 
         // A quoted program path names the folder a second time.
@@ -131,5 +139,5 @@ int ProgramEntry(const char* argumentText) {
         }
     }
     Tarn::CleanUp();
-    return 1;
+    return kFailureExit;
 }

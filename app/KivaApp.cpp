@@ -77,6 +77,7 @@ bool KivaApp::Initialise() {
     Tarn::GetDebugger()->Print("Creating window...\n");
     if (!Tarn::GetWindow()->Create(kWindowTitle)) {
         Tarn::GetDebugger()->PrintError("Unable to create window\n");
+        Tarn::MarkFailed();
         return false;
     }
     StartAudio();

@@ -10,7 +10,7 @@ WaveOutDriver* DefaultWaveOut() { return nullptr; }
 const char* ModuleSuffix() { return ".so"; }
 bool ModuleExists(const char*) { return false; }
 void* OpenModule(const char*, std::string&) { return nullptr; }
-void UnloadModule(void*) {}
+void CloseModule(void*) {}
 bool FindModuleResource(void*, const char*, const char*, const void**, size_t*) { return false; }
 std::unique_ptr<LoopClock> StartLoopClock() { return nullptr; }
 void ReleaseDevices() {}

@@ -24,10 +24,24 @@ const char* ModuleSuffix();
 bool ModuleExists(const char* path);
 // The module at path loaded; nullptr with the platform's reason when it cannot be.
 void* OpenModule(const char* path, std::string& reason);
-void UnloadModule(void* module);
+void CloseModule(void* module);
 // Resources of a module other than those registered with Tarn::AddResource
 // (Windows: FindResourceA and friends). False when there is none.
 bool FindModuleResource(void* module, const char* name, const char* type, const void** data, size_t* size);
+
+// A file opened for reading without waiting on it: the open of a FIFO with no writer, or of a
+// device that waits, returns at once, so that a settings file that is no file cannot hold the
+// start-up. Closed when destroyed.
+class OpenedFile {
+public:
+    virtual ~OpenedFile() = default;
+    // Is it a regular file (not a FIFO, a device, a folder)? Its size in bytes then.
+    virtual bool Regular(unsigned long long& size) = 0;
+    // Reads into buffer: the count read, 0 at the end, or -1 with errno set.
+    virtual long Read(char* buffer, size_t size) = 0;
+};
+// nullptr, with the system's reason, when path cannot be opened.
+std::unique_ptr<OpenedFile> OpenWithoutWaiting(const char* path, std::string& reason);
 
 // What the message loop runs on while it runs: the platform's steady clock, its sleep and its
 // requests to end from outside the window.
@@ -48,8 +62,11 @@ void ReleaseDevices();
 
 // Built in framework/common on the above.
 
-// A missing module is nullptr and nothing more; one that fails to load is reported too.
+// A missing module is nullptr and nothing more; one that fails to load is reported too. The
+// classes a module registers while it loads are its own: unloading it removes them from the
+// registry, even when the platform keeps the module mapped.
 void* LoadModule(const char* path);
+void UnloadModule(void* module);
 // The message loop on Tarn::GetWindow's window: returns when the window has closed (false
 // when there is none it can drive). Once per frame it sets frameTime, calls Update and renders.
 bool RunMessageLoop(TarnApplication* application);

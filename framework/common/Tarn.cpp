@@ -36,6 +36,7 @@ struct State {
     // may hold objects of their classes is destroyed.
     std::vector<void*> modulesOfApplication;
     TarnApplication* modulesOwner = nullptr;
+    bool failed = false;
 };
 
 // Nothing at all at path (a file that is there but cannot be read is the reader's to report).
@@ -76,7 +77,7 @@ bool Tarn::LoadPlatform(const String& fileName) {
         return false;
     std::string fault;
     if (!system->ApplyCommandLineSettings(settings, fault)) {
-        GetDebugger()->Print("%s\n", fault.c_str());
+        GetDebugger()->PrintError("%s\n", fault.c_str());
         return false;
     }
     GetState().platform = settings;
@@ -174,7 +175,11 @@ void Tarn::CleanUp() {
         }
     }
     s.debugger.Reset();
+    s.failed = false;
 }
+
+void Tarn::MarkFailed() { GetState().failed = true; }
+bool Tarn::Failed() { return GetState().failed; }
 
 // Unloads what clean-up kept for this application, now that its members,
 // and with them whatever it held of the modules' classes, are gone.

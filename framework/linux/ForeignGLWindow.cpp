@@ -109,7 +109,7 @@ bool ForeignGLWindow::Open(unsigned long id, std::string& reason) {
     s->display = XOpenDisplay(nullptr);
     if (!s->display) {
         const char* name = std::getenv("DISPLAY");
-        reason = std::string("X display \"") + (name ? name : "") + "\" could not be opened";
+        reason = name && *name ? std::string("X display \"") + name + "\" could not be opened" : "DISPLAY is not set";
         return false;
     }
     InstallErrorHandler(s->display);

@@ -11,7 +11,8 @@ namespace {
 class HackWindow : public LinuxWindow {
 public:
     bool Create(const String& title) override;
-    void Show() override {}
+    // The saver has shown its window; the display is up from here on.
+    void Show() override { QuitSignalsEndOrderly(); }
     void Activate() override {}
 
     bool IsOpen() const override { return surface.IsOpen(); }
@@ -44,7 +45,7 @@ bool HackWindow::Create(const String&) {
     // Before the connection opens: a display lost during the set-up ends with our own line too.
     WatchForDisplayLoss();
     if (!reason.empty() || !surface.Open(mode.window, reason)) {
-        log->Print("No window to draw into: %s\n", reason.c_str());
+        log->PrintError("No window to draw into: %s\n", reason.c_str());
         return false;
     }
     // The display's rate is not known here, so max_fps stays the limiter's rate.

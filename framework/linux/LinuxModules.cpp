@@ -15,7 +15,7 @@ void* TarnBackend::OpenModule(const char* path, std::string& reason) {
     return module;
 }
 
-void TarnBackend::UnloadModule(void* module) {
+void TarnBackend::CloseModule(void* module) {
     if (module) dlclose(module);
 }
 

@@ -1,5 +1,9 @@
 #include <SDL.h>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "../common/Backend.h"
 #include "../common/SystemBase.h"
 #include "HackMode.h"
 #include "LinuxBackend.h"
@@ -24,6 +29,45 @@ namespace {
 constexpr unsigned kSaltMultiplier = 2654435761u;
 // Under XDG_CONFIG_HOME (~/.config).
 constexpr const char* kUserSettingsFile = "/kiva/platform.cfg";
+
+constexpr const char* kStateFolderVariable = "XDG_STATE_HOME";
+constexpr const char* kDefaultStateFolder = "/.local/state";  // under the home folder
+constexpr const char* kUserErrorFile = "/kiva/errors.txt";
+// The base folders of the user's own files are the user's alone.
+constexpr mode_t kUserFolderMode = 0700;
+
+// The user's home folder: HOME, else the account's own.
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return home;
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return std::string();
+}
+
+// Appends a failure line to errors.txt in the user's own state folder ($XDG_STATE_HOME/kiva, by
+// default ~/.local/state/kiva; the folders are made when missing): an installed copy's folder is
+// not its user's to write. False when that fails too.
+bool AppendToUserErrorFile(const char* line) {
+    const char* state = std::getenv(kStateFolderVariable);
+    // A relative path is no base folder: the variable is then as good as unset.
+    std::string file = state && state[0] == '/' ? std::string(state) : HomeFolder();
+    if (file.empty()) return false;
+    if (!(state && state[0] == '/')) file += kDefaultStateFolder;
+    file += kUserErrorFile;
+    for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1)) {
+        const std::string folder = file.substr(0, slash);
+        if (mkdir(folder.c_str(), kUserFolderMode) != 0 && errno != EEXIST) return false;
+    }
+    std::FILE* out = std::fopen(file.c_str(), "a");
+    if (!out) return false;
+    const bool written = std::fputs(line, out) >= 0;
+    return std::fclose(out) == 0 && written;
+}
 
 class Linux : public SystemBase {
 public:
@@ -92,9 +136,13 @@ public:
 
     void* GetModuleHandle() override { return nullptr; }
 
-    // Wherever errors.txt is, the error stream has it too: a saver logs it, a shell shows it.
-    void KeepFailureLine(const char* line, bool) override {
-        if (line) std::fputs(line, stderr);
+    // Wherever errors.txt is, the error stream has it too: a shell shows it, XScreenSaver logs
+    // it. An installed copy cannot write its folder's, so the user's own file has it as well
+    // (some savers, MATE's among them, keep the error stream to themselves).
+    void KeepFailureLine(const char* line, bool written) override {
+        if (!line) return;
+        std::fputs(line, stderr);
+        if (!written) AppendToUserErrorFile(line);
     }
 
     // A saver runs one hack per screen, all started in the same second.
@@ -149,4 +197,38 @@ private:
 System* LinuxSystem() {
     static Linux* theSystem = new Linux;
     return theSystem;
+}
+
+namespace {
+
+class LinuxOpenedFile : public TarnBackend::OpenedFile {
+public:
+    explicit LinuxOpenedFile(int descriptor) : fd(descriptor) {}
+    ~LinuxOpenedFile() override { close(fd); }
+    bool Regular(unsigned long long& size) override {
+        struct stat info;
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+        size = static_cast<unsigned long long>(info.st_size);
+        return true;
+    }
+    long Read(char* buffer, size_t size) override {
+        ssize_t length;
+        while ((length = read(fd, buffer, size)) < 0 && errno == EINTR) {
+        }
+        return static_cast<long>(length);
+    }
+
+private:
+    int fd;
+};
+
+}  // namespace
+
+std::unique_ptr<TarnBackend::OpenedFile> TarnBackend::OpenWithoutWaiting(const char* path, std::string& reason) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<LinuxOpenedFile>(fd);
 }

@@ -1,8 +1,10 @@
 #include <SDL.h>
 #include <GL/gl.h>
 #include "LinuxBackend.h"
+#include <cstdlib>
 #include <cstring>
 #include "HackMode.h"
+#include "QuitSignals.h"
 #include "X11DisplayLoss.h"
 
 namespace {
@@ -38,7 +40,13 @@ bool SdlWindow::Create(const String& title) {
     // (Xlib's handler is the process's; it does nothing when SDL takes Wayland instead).
     WatchForDisplayLoss();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log->Print("SDL video could not start: %s\n", SDL_GetError());
+        // SDL's own text names only the drivers it tried, not what they were short of.
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            log->PrintError("SDL video could not start: DISPLAY is not set\n");
+        } else {
+            log->PrintError("SDL video could not start on X display \"%s\": %s\n", display, SDL_GetError());
+        }
         return false;
     }
     const PlatformSettings& platform = Tarn::GetPlatform();
@@ -70,13 +78,13 @@ bool SdlWindow::Create(const String& title) {
 
     window = SDL_CreateWindow(title.GetText(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
-        log->Print("SDL window could not be made: %s\n", SDL_GetError());
+        log->PrintError("SDL window could not be made: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     context = SDL_GL_CreateContext(window);
     if (!context || SDL_GL_MakeCurrent(window, context) != 0 || !glGetString(GL_VERSION)) {
-        log->Print("OpenGL context could not be made: %s\n", SDL_GetError());
+        log->PrintError("OpenGL context could not be made: %s\n", SDL_GetError());
         if (context) SDL_GL_DeleteContext(context);
         context = nullptr;
         SDL_DestroyWindow(window);
@@ -95,6 +103,7 @@ bool SdlWindow::Create(const String& title) {
 
 void SdlWindow::Show() {
     if (!window) return;
+    QuitSignalsEndOrderly();
     SDL_ShowWindow(window);
     TheLinuxInput().Capture();
 }

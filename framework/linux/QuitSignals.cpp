@@ -17,6 +17,9 @@ constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // Written by the handler, read by the main thread and the audio worker's owner.
 std::atomic<int> quitSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch a lock-free flag");
+// Set once the display is shown: before that, a quit signal ends the process on the spot.
+std::atomic<bool> orderlyEnd{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler may only touch a lock-free flag");
 // Written by the handler so that a loop asleep between frames wakes at once.
 int wakeRead = -1;
 int wakeWrite = -1;
@@ -36,6 +39,14 @@ void OnQuitSignal(int number) {
     quitSignal.store(number);
     // Once only: any second one, while an orderly end is stuck somewhere, ends the process.
     SetAction(SIG_DFL);
+    if (!orderlyEnd.load()) {
+        // Nothing is shown yet and nothing needs saving, while whatever start-up is doing (a
+        // device's open, a slow driver) could keep an orderly end waiting: the process dies of
+        // the signal now. It is held off while the handler runs and is delivered on its return.
+        raise(number);
+        errno = saved;
+        return;
+    }
     if (wakeWrite >= 0) {
         const char byte = 0;
         // A full pipe already holds a wake-up.
@@ -73,9 +84,15 @@ void InstallQuitSignals() {
         wakeWrite = ends[1];
     }
     SetAction(OnQuitSignal);
+    // A write to a closed stream (a saver that closed its end of the error stream before its
+    // SIGTERM) is a failed write, never the end of the program: the clean-up goes on, and the
+    // process ends by the quit signal as ever.
+    signal(SIGPIPE, SIG_IGN);
     // SDL's own handlers would only post a quit event for two of the three; these stay in charge.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
+
+void QuitSignalsEndOrderly() { orderlyEnd.store(true); }
 
 bool QuitSignalled() { return quitSignal.load() != 0; }
 

@@ -1,10 +1,16 @@
 #pragma once
 
 // SIGTERM (how a screen saver ends its hack), SIGINT and SIGHUP end the program the orderly
-// way: the handler only notes the signal and wakes the message loop, which then ends as if the
-// window had closed. The first one also hands all three back to their default action, so that a
-// second one of any of them ends a clean-up that is stuck.
+// way once the display is shown: the handler only notes the signal and wakes the message loop,
+// which then ends as if the window had closed. The first one also hands all three back to their
+// default action, so that a second one of any of them ends a clean-up that is stuck. Before the
+// display is shown (the start-up: the platform, the window's set-up, the sound device's open), one
+// ends the process at once by that signal. SIGPIPE is ignored from here on.
 void InstallQuitSignals();
+
+// The window is shown and the message loop follows: from now on a quit signal ends the program
+// the orderly way.
+void QuitSignalsEndOrderly();
 
 // True from the first of them on, for the rest of the run.
 bool QuitSignalled();

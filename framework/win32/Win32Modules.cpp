@@ -32,7 +32,7 @@ void* TarnBackend::OpenModule(const char* path, std::string& reason) {
     return reinterpret_cast<void*>(module);
 }
 
-void TarnBackend::UnloadModule(void* module) {
+void TarnBackend::CloseModule(void* module) {
     if (module) FreeLibrary(static_cast<HMODULE>(module));
 }
 

@@ -4,8 +4,14 @@
 #endif
 #include <windows.h>
 #include "UndoWindowsMacros.h"
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include "../common/Backend.h"
 #include "../common/SystemBase.h"
 #include "Win32Backend.h"
 #include "WideText.h"
@@ -129,4 +135,40 @@ private:
 System* Win32System() {
     static Win32* theSystem = new Win32;
     return theSystem;
+}
+
+namespace {
+
+class Win32OpenedFile : public TarnBackend::OpenedFile {
+public:
+    explicit Win32OpenedFile(int descriptor) : fd(descriptor) {}
+    ~Win32OpenedFile() override { _close(fd); }
+    bool Regular(unsigned long long& size) override {
+        // A name such as CON, or a pipe, opens a device, whose reads would wait for input.
+        if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != FILE_TYPE_DISK) return false;
+        struct _stat64 info;
+        if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return false;
+        size = static_cast<unsigned long long>(info.st_size);
+        return true;
+    }
+    long Read(char* buffer, size_t size) override { return _read(fd, buffer, static_cast<unsigned>(size)); }
+
+private:
+    int fd;
+};
+
+}  // namespace
+
+std::unique_ptr<TarnBackend::OpenedFile> TarnBackend::OpenWithoutWaiting(const char* path, std::string& reason) {
+    std::wstring wide;
+    if (!WideFromUtf8(path, wide)) {
+        reason = std::strerror(EINVAL);
+        return nullptr;
+    }
+    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    return std::make_unique<Win32OpenedFile>(fd);
 }

@@ -124,7 +124,7 @@ bool Win32Window::Create(const String& title) {
     Debugger* log = Tarn::GetDebugger();
     HINSTANCE instance = GetModuleHandleA(nullptr);
     if (!RegisterWindowClass(instance)) {
-        log->Print("Window class could not be registered: error %lu\n", GetLastError());
+        log->PrintError("Window class could not be registered: error %lu\n", GetLastError());
         return false;
     }
     const PlatformSettings& platform = Tarn::GetPlatform();
@@ -156,7 +156,7 @@ bool Win32Window::Create(const String& title) {
     window = CreateWindowExA(0, kWindowClass, title.GetText(), style, x, y, width, height, nullptr, nullptr, instance,
                              nullptr);
     if (!window) {
-        log->Print("Window could not be made: error %lu\n", GetLastError());
+        log->PrintError("Window could not be made: error %lu\n", GetLastError());
         return false;
     }
 
@@ -174,7 +174,7 @@ bool Win32Window::Create(const String& title) {
     if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &format) ||
         !(context = wglCreateContext(deviceContext)) || !wglMakeCurrent(deviceContext, context) ||
         !glGetString(GL_VERSION)) {
-        log->Print("OpenGL context could not be made: error %lu\n", GetLastError());
+        log->PrintError("OpenGL context could not be made: error %lu\n", GetLastError());
         ReleaseContext();
         DestroyWindow(window);
         window = nullptr;

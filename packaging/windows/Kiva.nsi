@@ -15,6 +15,9 @@
 ; it did not put there; every write is checked, and a failed one ends it with exit code 2
 ; before the registry is touched (a silent run) or after Retry / Cancel (an interactive one).
 ; A running Kiva is ended first: it is a screen saver, and closing it loses nothing.
+; One Kiva at a time: one installer or uninstaller runs at once (a second one ends with exit
+; code 2 and changes nothing), and an install into another folder than the registered Kiva's
+; moves it: the earlier copy's own files go first, all or none, then the new ones go in.
 
 Unicode true
 Target amd64-unicode
@@ -36,6 +39,13 @@ SetCompressor /SOLID lzma
 !define EXIT_FAILED 2
 ; How long a closed Kiva gets to let go of its files: tries, 100 ms apart.
 !define END_TRIES 50
+; Held by every installer and uninstaller for its whole run, in every session.
+!define SETUP_MUTEX "Global\KivaSetup"
+!define ERROR_ALREADY_EXISTS 183
+; CreateFileW: GENERIC_WRITE | DELETE, every share mode, OPEN_EXISTING.
+!define WRITE_AND_DELETE 0x40010000
+!define SHARE_ALL 7
+!define OPEN_EXISTING 3
 
 Name "Kiva"
 OutFile "${OUTFILE}"
@@ -74,6 +84,11 @@ Var Written
 ; The folder /D= asked for, if any: one the installer cannot use is refused, not swapped for the
 ; default.
 Var Requested
+; The registered Kiva's folder when the install moves it from there ("" otherwise, and always in
+; the uninstaller).
+Var Earlier
+; That folder, once the move has begun to take it away.
+Var Moved
 
 ; Program Files and the machine's uninstall list need an administrator: without one, stop before
 ; anything is written, with the reason (the exit code is ERROR_ELEVATION_REQUIRED).
@@ -86,28 +101,166 @@ Var Requested
     ${EndIf}
 !macroend
 
+; Only one installer or uninstaller runs at a time: the first holds the mutex until it ends, and
+; any other ends at once, having changed nothing.
+!macro OneSetupAtATime
+    System::Call 'kernel32::CreateMutexW(p 0, i 1, w "${SETUP_MUTEX}") p .r0 ?e'
+    Pop $1
+    ${If} $0 P= 0
+    ${OrIf} $1 = ${ERROR_ALREADY_EXISTS}
+        MessageBox MB_OK|MB_ICONSTOP "Another Kiva setup is running.$\r$\n$\r$\nPlease let it finish, then try again." /SD IDOK
+        SetErrorLevel ${EXIT_FAILED}
+        Quit
+    ${EndIf}
+!macroend
+
+; $0: "1" when the file $0 is not there or opens for writing (no process runs it), else "0".
+!macro Writable un
+Function ${un}Writable
+    ${If} ${FileExists} $0
+        ClearErrors
+        FileOpen $0 $0 a
+        ${If} ${Errors}
+            StrCpy $0 0
+            Return
+        ${EndIf}
+        FileClose $0
+    ${EndIf}
+    StrCpy $0 1
+FunctionEnd
+!macroend
+!insertmacro Writable ""
+!insertmacro Writable "un."
+
+; $0 in, $0 out: the path in its long form (when it exists) and without a trailing backslash.
+!macro LongPath un
+Function ${un}LongPath
+    Push $1
+    Push $2
+    System::Call 'kernel32::GetLongPathNameW(w r0, w .r1, i ${NSIS_MAX_STRLEN}) i .r2'
+    ${If} $2 > 0
+    ${AndIf} $2 < ${NSIS_MAX_STRLEN}
+        StrCpy $0 $1
+    ${EndIf}
+    StrCpy $1 $0 1 -1
+    StrLen $2 $0
+    ${If} $1 == "\"
+    ${AndIf} $2 > 3
+        StrCpy $0 $0 -1
+    ${EndIf}
+    Pop $2
+    Pop $1
+FunctionEnd
+!macroend
+!insertmacro LongPath ""
+!insertmacro LongPath "un."
+
+; $0: "1" when the paths $1 and $2 name the same file or folder, in whatever form (long or short
+; names, any case), else "0".
+!macro SamePath un
+Function ${un}SamePath
+    Push $3
+    StrCpy $0 $1
+    Call ${un}LongPath
+    StrCpy $3 $0
+    StrCpy $0 $2
+    Call ${un}LongPath
+    ${If} $0 == $3
+        StrCpy $0 1
+    ${Else}
+        StrCpy $0 0
+    ${EndIf}
+    Pop $3
+FunctionEnd
+!macroend
+!insertmacro SamePath ""
+!insertmacro SamePath "un."
+
+; What the registry says of the Kiva in the folder $1, read while its files are still there:
+; $R6 "1" when the uninstall entry names that folder, $R7 "1" when the screen saver setting
+; names its Kiva.scr (in either form: Screen Saver Settings writes the short one).
+!macro NamedInRegistry un
+Function ${un}NamedInRegistry
+    ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    StrCpy $R6 0
+    ${If} $2 != ""
+        Call ${un}SamePath
+        StrCpy $R6 $0
+    ${EndIf}
+    StrCpy $R7 0
+    ReadRegStr $2 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${If} $2 != ""
+        GetFullPathName /SHORT $3 "$1\Kiva.scr"
+        ${If} $2 == "$1\Kiva.scr"
+        ${OrIf} $2 == $3
+            StrCpy $R7 1
+        ${Else}
+            ; Any other spelling of it: its folder in long form, and the file name.
+            ${GetFileName} $2 $3
+            ${If} $3 == "Kiva.scr"
+                ${GetParent} $2 $2
+                Call ${un}SamePath
+                StrCpy $R7 $0
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro NamedInRegistry ""
+!insertmacro NamedInRegistry "un."
+
+; Once the files of the Kiva in the folder $1 are gone: the folder, the saver setting if it named
+; that Kiva ($R7), and the uninstall entry with the folders its install made if it named that
+; folder ($R6). Any of them that still holds other files stays.
+!macro ForgetKiva un
+Function ${un}ForgetKiva
+    ${If} $R7 == 1
+        DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${EndIf}
+    RMDir $1
+    ${If} $R6 == 1
+        ReadRegStr $R0 HKLM "${UNINSTALL_KEY}" "CreatedFolders"
+        ${Do}
+            Call ${un}PopEntry
+            ${If} $R1 == ""
+                ${Break}
+            ${EndIf}
+            RMDir "$R1"
+        ${Loop}
+        DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ${EndIf}
+FunctionEnd
+!macroend
+
+; The files an install puts into its folder besides Uninstall.exe, and the program's own failure
+; log: ${action} is inserted with each name.
+!macro KivaFiles action
+    !insertmacro ${action} "Kiva.scr"
+    !insertmacro ${action} "ZRObject.dll"
+    !insertmacro ${action} "platform.cfg"
+    !insertmacro ${action} "platform.cfg.new"
+    !insertmacro ${action} "errors.txt"
+!macroend
+
 ; Closes a running Kiva's window and gives its process time to end (Windows keeps a running
-; program's files); $0 is "1" when one ran.
+; program's files), whichever Kiva.scr it runs: this folder's or the one the install moves.
 !macro EndRunningKiva un
 Function ${un}EndRunningKiva
-    StrCpy $0 0
     System::Call 'user32::FindWindowW(p 0, w "${WINDOW_TITLE}") p .r1'
     ${If} $1 P<> 0
-        StrCpy $0 1
         DetailPrint "Ending the running Kiva screen saver"
         SendMessage $1 ${WM_CLOSE} 0 0 /TIMEOUT=5000
         ${ForEach} $2 1 ${END_TRIES} + 1
             System::Call 'user32::FindWindowW(p 0, w "${WINDOW_TITLE}") p .r1'
             ${If} $1 P= 0
-            ${AndIfNot} ${FileExists} "$INSTDIR\Kiva.scr"
-                ${Break}
-            ${EndIf}
-            ${If} $1 P= 0
-                ; Open for writing only while no process runs it.
-                ClearErrors
-                FileOpen $3 "$INSTDIR\Kiva.scr" a
-                ${IfNot} ${Errors}
-                    FileClose $3
+                StrCpy $0 "$INSTDIR\Kiva.scr"
+                Call ${un}Writable
+                ${If} $0 == 1
+                ${AndIf} $Earlier != ""
+                    StrCpy $0 "$Earlier\Kiva.scr"
+                    Call ${un}Writable
+                ${EndIf}
+                ${If} $0 == 1
                     ${Break}
                 ${EndIf}
             ${EndIf}
@@ -142,10 +295,13 @@ FunctionEnd
 !macroend
 !insertmacro PopEntry ""
 !insertmacro PopEntry "un."
+!insertmacro ForgetKiva ""
+!insertmacro ForgetKiva "un."
 
 Function .onInit
     SetRegView 64
     !insertmacro RequireAdmin "Installing"
+    !insertmacro OneSetupAtATime
     ; $CMDLINE ends before /D=: the process's own command line still has it.
     System::Call 'kernel32::GetCommandLineW() w .r0'
     ${GetOptions} $0 "/D=" $Requested
@@ -154,6 +310,7 @@ FunctionEnd
 Function un.onInit
     SetRegView 64
     !insertmacro RequireAdmin "Uninstalling"
+    !insertmacro OneSetupAtATime
 FunctionEnd
 
 ; --- Installing -------------------------------------------------------------------------------
@@ -162,7 +319,11 @@ FunctionEnd
 ; EXIT_FAILED. Nothing in the registry has been written yet.
 Function FailInstall
     Call TakeBack
-    MessageBox MB_OK|MB_ICONSTOP "$R9$\r$\n$\r$\nKiva was not installed; nothing was changed." /SD IDOK
+    ${If} $Moved == ""
+        MessageBox MB_OK|MB_ICONSTOP "$R9$\r$\n$\r$\nKiva was not installed; nothing was changed." /SD IDOK
+    ${Else}
+        MessageBox MB_OK|MB_ICONSTOP "$R9$\r$\n$\r$\nKiva was not installed, and the earlier Kiva in $Moved has been taken away: please run the installer again." /SD IDOK
+    ${EndIf}
     SetErrorLevel ${EXIT_FAILED}
 FunctionEnd
 !macro Fail why
@@ -209,11 +370,20 @@ Function HoldsFiles
 FunctionEnd
 
 ; $0: "1" when $INSTDIR may take Kiva's files: it is an earlier Kiva (the folder the uninstall
-; entry names), or empty, or not there yet.
+; entry names, or one that holds the program, its plug-in and its uninstaller), or empty, or not
+; there yet.
 Function FolderIsKivas
     ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    StrCpy $0 0
     ${If} $1 != ""
-    ${AndIf} $1 == $INSTDIR
+        StrCpy $2 $INSTDIR
+        Call SamePath
+    ${EndIf}
+    ${If} $0 == 1
+        Return
+    ${ElseIf} ${FileExists} "$INSTDIR\Kiva.scr"
+    ${AndIf} ${FileExists} "$INSTDIR\ZRObject.dll"
+    ${AndIf} ${FileExists} "$INSTDIR\Uninstall.exe"
         StrCpy $0 1
     ${ElseIf} ${FileExists} "$INSTDIR\*.*"
         StrCpy $0 $INSTDIR
@@ -226,27 +396,76 @@ Function FolderIsKivas
     ${EndIf}
 FunctionEnd
 
+; Until the test ${free} says the file ${path} is free ($0: the path in, "1" out), asks Retry or
+; Cancel; a silent run, or Cancel, ends the install: ${why}.
+!macro WaitUntilFree free path why
+    ${Do}
+        StrCpy $0 "${path}"
+        Call ${free}
+        ${If} $0 == 1
+            ${Break}
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${why}$\r$\n$\r$\nClose any program that uses it and choose Retry, or Cancel to stop." /SD IDCANCEL IDRETRY +4
+        StrCpy $R9 "${why}"
+        Call FailInstall
+        Abort
+    ${Loop}
+!macroend
+
 ; A file the install will write: there must be no folder of its name, and a file of its name
 ; must be writable (else the install would leave a mix of old and new files). A new one is
 ; noted for TakeBack once it is written.
 !macro CheckWritable name
     ${If} ${FileExists} "$INSTDIR\${name}\*.*"
         !insertmacro Fail "A folder named ${name} is in the way in $INSTDIR."
-    ${ElseIf} ${FileExists} "$INSTDIR\${name}"
-        ${Do}
-            ClearErrors
-            FileOpen $0 "$INSTDIR\${name}" a
-            ${IfNot} ${Errors}
-                FileClose $0
-                ${Break}
-            ${EndIf}
-            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Kiva cannot replace $INSTDIR\${name}.$\r$\n$\r$\nClose any program that uses it and choose Retry, or Cancel to stop." /SD IDCANCEL IDRETRY +4
-            StrCpy $R9 "Kiva cannot replace $INSTDIR\${name}."
-            Call FailInstall
-            Abort
-        ${Loop}
+    ${EndIf}
+    !insertmacro WaitUntilFree Writable "$INSTDIR\${name}" "Kiva cannot replace $INSTDIR\${name}."
+!macroend
+
+; --- Moving the registered Kiva ---------------------------------------------------------------
+
+; $0: "1" when the file $0 is not there (a folder of its name is not Kiva's, and stays) or could
+; be deleted now: no program holds it open (in any way that keeps a file from going) and none
+; runs it.
+Function Removable
+    ${If} ${FileExists} $0
+    ${AndIfNot} ${FileExists} "$0\*.*"
+        System::Call 'kernel32::CreateFileW(w r0, i ${WRITE_AND_DELETE}, i ${SHARE_ALL}, p 0, i ${OPEN_EXISTING}, i 0, p 0) p .r0'
+        ${If} $0 P= -1
+            StrCpy $0 0
+            Return
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r0)'
+    ${EndIf}
+    StrCpy $0 1
+FunctionEnd
+
+!macro CheckRemovable name
+    !insertmacro WaitUntilFree Removable "$Earlier\${name}" "Kiva cannot move the earlier Kiva from $Earlier: $Earlier\${name} is in use."
+!macroend
+!macro RemoveEarlier name
+    ClearErrors
+    Delete "$Earlier\${name}"
+    ${If} ${Errors}
+        !insertmacro Fail "Kiva cannot remove $Earlier\${name}."
     ${EndIf}
 !macroend
+
+; The registered Kiva in another folder ($Earlier) is uninstalled as its uninstaller would: its
+; own files, once every one of them is free to go (else nothing changes), then what the registry
+; says of it; files the user put there stay, and so does the folder then.
+Function RemoveEarlierKiva
+    !insertmacro KivaFiles CheckRemovable
+    !insertmacro CheckRemovable "Uninstall.exe"
+    DetailPrint "Moving Kiva from $Earlier"
+    StrCpy $1 $Earlier
+    Call NamedInRegistry
+    StrCpy $Moved $Earlier
+    !insertmacro KivaFiles RemoveEarlier
+    !insertmacro RemoveEarlier "Uninstall.exe"
+    StrCpy $1 $Earlier
+    Call ForgetKiva
+FunctionEnd
 
 ; Writes one file of the package under the name given, checking the write.
 !macro Put source name
@@ -300,12 +519,25 @@ Section "Kiva screen saver" SecProgram
             !insertmacro Fail "$INSTDIR already holds other files. Please choose another folder."
         ${EndIf}
     ${EndIf}
+    ; A Kiva registered in another folder moves here.
+    ReadRegStr $Earlier HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $Earlier != ""
+        StrCpy $1 $Earlier
+        StrCpy $2 $INSTDIR
+        Call SamePath
+        ${If} $0 == 1
+            StrCpy $Earlier ""
+        ${EndIf}
+    ${EndIf}
 
     Call EndRunningKiva
     !insertmacro CheckWritable "Kiva.scr"
     !insertmacro CheckWritable "ZRObject.dll"
     !insertmacro CheckWritable "Uninstall.exe"
     !insertmacro CheckWritable "platform.cfg.new"
+    ${If} $Earlier != ""
+        Call RemoveEarlierKiva
+    ${EndIf}
 
     ; The folders it makes, from the install folder up to the first that was there.
     StrCpy $0 $INSTDIR
@@ -404,36 +636,16 @@ SectionEnd
 
 Section "Uninstall"
     Call un.EndRunningKiva
+    ; The screen saver setting and the uninstall entry go only while they name this Kiva: the user
+    ; may have chosen another screen saver since, and the entry may be another copy's. Read
+    ; before any file goes, while every form of the path still leads to it.
+    StrCpy $1 $INSTDIR
+    Call un.NamedInRegistry
     ; The program first: while it stays, so does everything needed to uninstall it later.
-    !insertmacro Remove "Kiva.scr"
-    !insertmacro Remove "ZRObject.dll"
-    !insertmacro Remove "platform.cfg"
-    !insertmacro Remove "platform.cfg.new"
-    ; The program's own failure log, in its own folder.
-    !insertmacro Remove "errors.txt"
-
-    ; The screen saver setting goes only while it still names this Kiva (in either path form
-    ; Windows writes); the user may have chosen another one since.
-    ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-    GetFullPathName /SHORT $1 "$INSTDIR\Kiva.scr"
-    ${If} $0 != ""
-        ${If} $0 == "$INSTDIR\Kiva.scr"
-        ${OrIf} $0 == $1
-            DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-        ${EndIf}
-    ${EndIf}
+    !insertmacro KivaFiles Remove
 
     ; Run in place (_?=), the uninstaller cannot remove itself; its caller does.
     Delete "$INSTDIR\Uninstall.exe"
-    RMDir "$INSTDIR"
-    ; The folders the install made, once empty.
-    ReadRegStr $R0 HKLM "${UNINSTALL_KEY}" "CreatedFolders"
-    ${Do}
-        Call un.PopEntry
-        ${If} $R1 == ""
-            ${Break}
-        ${EndIf}
-        RMDir "$R1"
-    ${Loop}
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    StrCpy $1 $INSTDIR
+    Call un.ForgetKiva
 SectionEnd

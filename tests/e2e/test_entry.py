@@ -2,6 +2,7 @@
 
 import errno
 import os
+import select
 import signal
 import socket
 import tempfile
@@ -121,6 +122,59 @@ class QuitSignals(unittest.TestCase):
                 self.assertLess(seconds, self.QUIT_SECONDS, f"the second signal took {seconds:.3f} s")
 
 
+class ClosedErrorStream(unittest.TestCase):
+    def test_a_reader_of_the_error_stream_gone_before_the_signal_leaves_the_orderly_end_whole(self):
+        # As mate-screensaver ends its hack: its end of the error stream closed, then SIGTERM.
+        # The orderly end's lines meet a closed pipe; it still runs whole and ends by SIGTERM.
+        for args in (["--root", "--no-sound"], ["/s"]):
+            with self.subTest(args=args), e2e.Kiva(args) as kiva:
+                fifo = kiva.folder / "stderr.fifo"
+                os.mkfifo(fifo)
+                reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+                plain, kiva.stderr_path = kiva.stderr_path, fifo
+                kiva.start()
+                kiva.stderr_path = plain  # never read from the FIFO's name: that waits for a writer
+                seen = b""
+                deadline = time.monotonic() + 20
+                try:
+                    while b"Entering message loop...\n" not in seen:
+                        self.assertTrue(kiva.running() and time.monotonic() < deadline, seen)
+                        ready, _, _ = select.select([reader], [], [], 0.5)
+                        if ready:
+                            seen += os.read(reader, 4096)
+                finally:
+                    os.close(reader)
+                kiva.process.send_signal(signal.SIGTERM)
+                self.assertEqual(kiva.wait(timeout=10), -signal.SIGTERM, seen)
+                self.assertEqual(kiva.errors(), "")
+
+
+class QuitSignalsAtStart(unittest.TestCase):
+    """A quit signal before the display is shown ends the process at once by that signal: the
+    start-up is held still where it waits (tests/e2e/hold_start.c), as on a sound server that
+    does not answer, and the signal must end it there."""
+
+    POINTS = [(["/s"], "platform.cfg", signal.SIGTERM),
+              (["/s"], "SDL_CreateWindow", signal.SIGINT),
+              (["/s"], "SDL_OpenAudioDevice", signal.SIGTERM),
+              (["--root"], "glXCreateContext", signal.SIGHUP),
+              (["--root"], "SDL_OpenAudioDevice", signal.SIGTERM)]
+
+    def test_a_quit_signal_while_the_start_up_waits_ends_the_process_by_it(self):
+        hold = e2e.BIN / "hold_start.so"
+        for args, point, number in self.POINTS:
+            with self.subTest(args=args, point=point, signal=number.name), \
+                    e2e.Kiva(args, env={"LD_PRELOAD": hold, "KIVA_HOLD_AT": point}) as kiva:
+                kiva.start()
+                kiva.wait_stderr(f"hold: at {point}")
+                # Held for good: only the signal can end it (a Timeout here is a start-up that
+                # waits on).
+                kiva.process.send_signal(number)
+                self.assertEqual(kiva.wait(timeout=10), -number, kiva.stderr())
+                self.assertNotIn("Window is displayed.", kiva.stderr())
+                self.assertEqual(kiva.errors(), "")
+
+
 class Input(unittest.TestCase):
     """The framework's input as the listeners see it (TARN_TRACE_INPUT logs every event)."""
 
@@ -147,21 +201,32 @@ class Input(unittest.TestCase):
 
 
 class Failures(unittest.TestCase):
+    """Every end a failure causes exits with 1, after the line that says why and the line that
+    says what it means, both failure lines (so errors.txt has both)."""
+
     def test_missing_platform_cfg(self):
-        code, err, errors = e2e.run_once(["/s"], platform=None)
-        self.assertEqual(code, 0)
-        self.assertEqual(errors, "FAILED to load platform. Unable to continue!\n")
-        self.assertIn("platform.cfg: cannot open the file: ", err)
-        self.assertNotIn("Creating window...", err)
-        self.assertEqual(e2e.find_windows(), [])
+        for args in (["/s"], ["--root"], ["/c"]):
+            with self.subTest(args=args):
+                code, err, errors = e2e.run_once(args, platform=None)
+                self.assertEqual(code, 1)
+                self.assertEqual(errors, "platform.cfg: cannot open the file: No such file or directory\n"
+                                         "FAILED to load platform. Unable to continue!\n")
+                self.assertIn(errors, err)
+                self.assertNotIn("Creating window...", err)
+                self.assertEqual(e2e.find_windows(), [])
 
     def test_no_display(self):
-        for display in (None, ":4093"):
-            with self.subTest(display=display):
-                code, err, errors = e2e.run_once(["/s"], env={"DISPLAY": display,
-                                                               "WAYLAND_DISPLAY": None})
-                self.assertEqual(code, 0)
-                self.assertIn("Unable to create window\n", errors)
+        cases = [(["/s"], None, "SDL video could not start: DISPLAY is not set\n"),
+                 (["/s"], ":4093", 'SDL video could not start on X display ":4093": '),
+                 (["--root"], None, "No window to draw into: DISPLAY is not set\n"),
+                 (["--root"], ":4093", 'No window to draw into: X display ":4093" could not be opened\n')]
+        for args, display, reason in cases:
+            with self.subTest(args=args, display=display):
+                code, err, errors = e2e.run_once(args, env={"DISPLAY": display, "WAYLAND_DISPLAY": None})
+                self.assertEqual(code, 1)
+                self.assertTrue(errors.startswith(reason), errors)
+                self.assertTrue(errors.endswith("\nUnable to create window\n"), errors)
+                self.assertEqual(errors.count("\n"), 2, errors)
                 self.assertNotIn("Entering message loop...", err)
 
 

@@ -112,24 +112,29 @@ class Faults(unittest.TestCase):
     def test_a_folder_that_cannot_be_written_still_gets_the_failure_line_to_stderr(self):
         # A failure line is due (no audio device) and the folder is read-only, as an installed
         # copy's is: the line reaches the error stream, and nothing in the folder needs writing.
-        env = {"SDL_AUDIODRIVER": "no-such-driver"}
-        with e2e.Kiva(["/s"], env=env) as kiva:
-            for name in ("stderr.txt", "stdout.txt"):
-                (kiva.folder / name).touch(mode=0o666)
-            kiva.folder.chmod(0o555)
-            try:
-                if os.geteuid() == 0:
-                    # Root writes anywhere: run the same program as nobody.
-                    kiva.args = ["--reuid", str(NOBODY), "--regid", str(NOBODY), "--clear-groups",
-                                 str(kiva.program), *kiva.args]
-                    kiva.program = pathlib.Path(shutil.which("setpriv"))
-                run_and_escape(self, kiva)
-                self.assertFalse((kiva.folder / "errors.txt").exists())
-                self.assertEqual(kiva.stderr().count("*** waveOutOpen failed!\n"), 1, kiva.stderr())
-                self.assertEqual(sorted(p.name for p in kiva.folder.iterdir()),
-                                 ["ZRObject.so", "kiva", "platform.cfg", "stderr.txt", "stdout.txt"])
-            finally:
-                kiva.folder.chmod(0o755)
+        # The line goes to the user's own errors.txt as well, in folders made for it.
+        with tempfile.TemporaryDirectory(prefix="kiva-state-") as state:
+            env = {"SDL_AUDIODRIVER": "no-such-driver", "XDG_STATE_HOME": f"{state}/state"}
+            with e2e.Kiva(["/s"], env=env) as kiva:
+                for name in ("stderr.txt", "stdout.txt"):
+                    (kiva.folder / name).touch(mode=0o666)
+                kiva.folder.chmod(0o555)
+                try:
+                    if os.geteuid() == 0:
+                        # Root writes anywhere: run the same program as nobody.
+                        os.chown(state, NOBODY, NOBODY)
+                        kiva.args = ["--reuid", str(NOBODY), "--regid", str(NOBODY), "--clear-groups",
+                                     str(kiva.program), *kiva.args]
+                        kiva.program = pathlib.Path(shutil.which("setpriv"))
+                    run_and_escape(self, kiva)
+                    self.assertFalse((kiva.folder / "errors.txt").exists())
+                    self.assertEqual(kiva.stderr().count("*** waveOutOpen failed!\n"), 1, kiva.stderr())
+                    self.assertEqual(sorted(p.name for p in kiva.folder.iterdir()),
+                                     ["ZRObject.so", "kiva", "platform.cfg", "stderr.txt", "stdout.txt"])
+                    user_file = pathlib.Path(state) / "state" / "kiva" / "errors.txt"
+                    self.assertEqual(user_file.read_text(), "*** waveOutOpen failed!\n")
+                finally:
+                    kiva.folder.chmod(0o755)
 
     def test_platform_cfg_bad_value_names_file_line_and_fault(self):
         cases = [
@@ -147,10 +152,28 @@ class Faults(unittest.TestCase):
             with self.subTest(line=line):
                 cfg = "fullscreen = no\n" + line + "\nwidth = 800\n"
                 code, err, errors = e2e.run_once(["/s"], platform=cfg)
-                self.assertEqual(code, 0)
-                self.assertEqual(errors, "FAILED to load platform. Unable to continue!\n")
-                self.assertIn(fault + "\n", err)
+                self.assertEqual(code, 1)
+                # The fault is a failure line, so errors.txt tells what is wrong.
+                self.assertEqual(errors, fault + "\nFAILED to load platform. Unable to continue!\n")
+                self.assertIn(errors, err)
                 self.assertNotIn("Creating window...", err)
+
+    def test_a_platform_cfg_that_is_no_file_is_refused_at_once_with_one_line(self):
+        # A FIFO would hold the open for good, /dev/zero would be read for ever: neither is
+        # waited on or read, whichever mode.
+        for make in ("fifo", "dev-zero"):
+            for args in (["/s"], ["--root"]):
+                with self.subTest(make=make, args=args), e2e.Kiva(args, platform=None) as kiva:
+                    path = kiva.folder / "platform.cfg"
+                    if make == "fifo":
+                        os.mkfifo(path)
+                    else:
+                        path.symlink_to("/dev/zero")
+                    kiva.start()
+                    self.assertEqual(kiva.wait(timeout=10), 1, kiva.stderr())
+                    self.assertEqual(kiva.errors(), "platform.cfg is not a regular file\n"
+                                                    "FAILED to load platform. Unable to continue!\n")
+                    self.assertEqual(kiva.stderr(), kiva.errors())
 
     def test_a_display_lost_during_the_set_up_ends_with_the_programs_own_line(self):
         # Xlib's own end would print its line and exit() under whatever runs (or crash in the

@@ -170,14 +170,18 @@ class HackMode(unittest.TestCase):
                 (["--window-id", "0x7ffffff0"], {}, "there is no window 0x7ffffff0"),
                 (["--window-id", hex(input_only.id)], {}, f"window {hex(input_only.id)} is input-only"),
                 (["--root"], {"DISPLAY": ":4093"}, 'X display ":4093" could not be opened'),
+                (["--root"], {"DISPLAY": None}, "DISPLAY is not set"),
             ]
             for args, env, reason in cases:
                 with self.subTest(args=args, env=env):
                     code, err, errors = e2e.run_once(args, env=env)
-                    self.assertEqual(code, 0)
+                    # A failure, as the saver's own hacks report it: not the 0 of an orderly end.
+                    self.assertEqual(code, 1)
                     self.assertIn("Creating window...\nNo window to draw into: " + reason, err)
                     self.assertEqual(err.count("No window to draw into"), 1)
-                    self.assertEqual(errors, "Unable to create window\n")
+                    # The reason is a failure line too, just before the line that says what it means.
+                    self.assertRegex(errors, r"\ANo window to draw into: [^\n]*\nUnable to create window\n\Z")
+                    self.assertIn(reason, errors)
                     self.assertNotIn("Entering message loop...", err)
 
     def test_the_saver_destroying_its_window_ends_the_program_with_one_line(self):

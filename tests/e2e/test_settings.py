@@ -53,7 +53,7 @@ class UserFile(unittest.TestCase):
                 path = kiva.user_file("volume = 50\n" + line + "\n")
                 kiva.start()
                 self.assertEqual(kiva.wait(timeout=10), reference)
-                self.assertEqual(kiva.errors(), FAILED)
+                self.assertEqual(kiva.errors(), f"{path}:2: {fault}\n" + FAILED)
                 self.assertIn(f"{path}:2: {fault}\n", kiva.stderr())
                 self.assertNotIn("Creating window...", kiva.stderr())
 
@@ -75,7 +75,7 @@ class CommandLine(unittest.TestCase):
             with self.subTest(args=args):
                 code, err, errors = e2e.run_once(args)
                 self.assertEqual(code, reference)
-                self.assertEqual(errors, FAILED)
+                self.assertEqual(errors, line + "\n" + FAILED)
                 self.assertEqual([l for l in err.splitlines() if l.startswith("Command line")], [line])
                 self.assertNotIn("Drawing into window", err)
 

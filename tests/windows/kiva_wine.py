@@ -276,6 +276,18 @@ def run_once(args, timeout=20, **options):
     return code, time.monotonic() - started, kiva
 
 
+def helper(name, source):
+    """A small Windows program of a test's own, from its C source: compiled once with the cross
+    compiler into the session's folder; its path."""
+    exe = session().root / f"{name}.exe"
+    if not exe.exists():
+        (session().root / f"{name}.c").write_text(source)
+        unicode = ["-municode"] if "wmain" in source else []
+        subprocess.run(["x86_64-w64-mingw32-gcc", "-O", *unicode, "-o", str(exe),
+                        str(session().root / f"{name}.c")], check=True, timeout=60)
+    return exe
+
+
 class Holder:
     """A small Windows program of a test's own (C source, compiled once with the cross compiler)
     that takes hold of something, prints "held" and keeps it until its stdin closes:
@@ -285,12 +297,7 @@ class Holder:
     """
 
     def __init__(self, name, source, *args):
-        exe = session().root / f"{name}.exe"
-        if not exe.exists():
-            (session().root / f"{name}.c").write_text(source)
-            unicode = ["-municode"] if "wmain" in source else []
-            subprocess.run(["x86_64-w64-mingw32-gcc", "-O", *unicode, "-o", str(exe),
-                            str(session().root / f"{name}.c")], check=True, timeout=60)
+        exe = helper(name, source)
         self.process = subprocess.Popen([session().wine, str(exe), *map(str, args)], env=session().env,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)

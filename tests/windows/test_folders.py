@@ -9,7 +9,7 @@ import unittest
 import zipfile
 
 import kiva_wine as wine
-from test_install import SETUP, SETUP_SECONDS, ZIP
+from test_install import SETUP, SETUP_SECONDS, ZIP, uninstall
 from test_screen_saver import body_pixels, shot
 
 FOLDERS = (r"C:\users\Użytkownik\Downloads\Kiva", r"C:\users\写真\Kiva",
@@ -60,11 +60,7 @@ class Folders(unittest.TestCase):
                     (host / "platform.cfg").write_text(wine.WINDOWED_CFG)
                     self.assert_whole_scene(folder + r"\Kiva.scr", f"folder-installed-{index}.png")
                 finally:
-                    code, output = wine.session().wine_run(folder + r"\Uninstall.exe", "/S",
-                                                           timeout=SETUP_SECONDS)
-                    self.assertEqual(code, 0, output)
-                    wine.wait_until(lambda: not host.exists(), SETUP_SECONDS, step=0.1,
-                                    what="the installed folder to go")
+                    uninstall(folder)
 
 
 class LongPath(unittest.TestCase):
@@ -86,7 +82,8 @@ class LongPath(unittest.TestCase):
                 kiva.start()
                 wine.wait_until(lambda: not kiva.running() or wine.find_windows(), 20,
                                 what="the program to end or show a window")
-                if wine.find_windows():
+                shown = bool(wine.find_windows())
+                if shown:
                     # Wine lets a working directory be that long: its own folder, in full.
                     kiva.wait_window()
                     kiva.wait_debug("Entering message loop...")
@@ -98,7 +95,8 @@ class LongPath(unittest.TestCase):
                     lines = errors.read_text() if errors.exists() else ""
                     self.assertEqual(len(lines.splitlines()), 1, lines)
                     self.assertIn("Unable to continue!", lines)
-                self.assertEqual(kiva.wait(), 0)
+                # A folder that cannot be had is a failure.
+                self.assertEqual(kiva.wait(), 0 if shown else 1)
                 self.assertNotIn("trap", kiva.debug(), "it read the platform.cfg of the folder it was cut to")
         finally:
             shutil.rmtree(wine.session().host_path(r"C:\deep"))

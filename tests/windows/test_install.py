@@ -8,6 +8,7 @@ where the last install is and keeps an edited platform.cfg. And the zip's list."
 
 import re
 import shutil
+import subprocess
 import time
 import unittest
 import zipfile
@@ -70,13 +71,31 @@ def install(*args):
     return wine.session().host_path(reg_value(UNINSTALL, "InstallLocation"))
 
 
+# Waits until no Kiva installer or uninstaller runs (none holds their mutex); exit code 0 then.
+SETUP_WAITER = r"""
+#include <windows.h>
+int main(void) {
+    HANDLE mutex = CreateMutexW(NULL, FALSE, L"Global\\KivaSetup");
+    DWORD waited = WaitForSingleObject(mutex, 60000);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        ReleaseMutex(mutex);
+        return 0;
+    }
+    return 1;
+}
+"""
+
+
 def uninstall(folder=FOLDER):
     host = wine.session().host_path(folder)
     code, output = wine.session().wine_run(folder + r"\Uninstall.exe", "/S", timeout=SETUP_SECONDS)
     assert code == 0, f"the uninstaller failed ({code}): {output}"
-    # The entry goes last.
+    # The entry goes last, and the copy that did the work ends after it: the next installer
+    # would find it still running.
     wine.wait_until(lambda: not host.exists() and wine.session().reg_query(UNINSTALL) is None, SETUP_SECONDS,
                     step=0.1, what="the folder and the entry to go")
+    code, output = wine.session().wine_run(wine.helper("setup_waiter", SETUP_WAITER), timeout=SETUP_SECONDS)
+    assert code == 0, f"the uninstaller did not end: {output}"
 
 
 def uninstall_waited(folder=FOLDER):
@@ -90,6 +109,20 @@ def uninstall_waited(folder=FOLDER):
     finally:
         copy.unlink()
     return code
+
+
+def set_screen_saver(path):
+    code, output = wine.session().wine_run("reg", "add", DESKTOP, "/v", "SCRNSAVE.EXE", "/d", path, "/f")
+    assert code == 0, output
+
+
+def short_path(path):
+    """The short (8.3) form of an existing path, as GetShortPathNameW gives it (cmd's %~s)."""
+    script = r"C:\windows\temp\short-path.bat"
+    wine.session().host_path(script).write_text(f'@for %%I in ("{path}") do @echo %%~sI\r\n')
+    code, output = wine.session().wine_run("cmd", "/c", script)
+    assert code == 0 and output.strip(), output
+    return output.strip()
 
 
 def package_file(name):
@@ -153,30 +186,43 @@ class Installed(unittest.TestCase):
 
 class Uninstalled(unittest.TestCase):
     def test_everything_goes(self):
-        install()
-        uninstall()
-        self.assertFalse(wine.session().host_path(FOLDER).exists())
-        self.assertIsNone(wine.session().reg_query(UNINSTALL))
-        self.assertIsNone(reg_value(DESKTOP, "SCRNSAVE.EXE"))
+        # The screen saver setting as the installer writes it, and in the short form Screen Saver
+        # Settings writes, in any case; also once Kiva.scr is gone (an uninstall that stopped at a
+        # later file, run again).
+        for form in ("as installed", "short", "short, lower case", "short, Kiva.scr gone"):
+            with self.subTest(setting=form):
+                folder = install()
+                if form != "as installed":
+                    short = short_path(PROGRAM)
+                    self.assertNotEqual(short.lower(), PROGRAM.lower())
+                    set_screen_saver(short.lower() if "lower" in form else short)
+                if "gone" in form:
+                    (folder / "Kiva.scr").unlink()
+                uninstall()
+                self.assertFalse(wine.session().host_path(FOLDER).exists())
+                self.assertIsNone(wine.session().reg_query(UNINSTALL))
+                self.assertIsNone(reg_value(DESKTOP, "SCRNSAVE.EXE"))
 
     def test_another_screen_saver_chosen_since_stays(self):
         install()
         other = r"C:\windows\system32\other.scr"
-        code, output = wine.session().wine_run("reg", "add", DESKTOP, "/v", "SCRNSAVE.EXE", "/d", other, "/f")
-        self.assertEqual(code, 0, output)
+        set_screen_saver(other)
         uninstall()
         self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), other)
         self.assertIsNone(wine.session().reg_query(UNINSTALL))
         wine.session().wine_run("reg", "delete", DESKTOP, "/v", "SCRNSAVE.EXE", "/f")
 
 
-class Truthful(unittest.TestCase):
+class Clean(unittest.TestCase):
     """Each case starts and ends with nothing installed."""
 
     def tearDown(self):
         location = reg_value(UNINSTALL, "InstallLocation")
         if location:
             uninstall(location)
+
+
+class Truthful(Clean):
 
     def test_uninstall_ends_a_running_kiva_first(self):
         install()
@@ -218,7 +264,7 @@ class Truthful(unittest.TestCase):
         # An earlier Kiva with a folder in the way of one file: the others stay as they were.
         folder = install()
         other = r"C:\windows\system32\other.scr"
-        wine.session().wine_run("reg", "add", DESKTOP, "/v", "SCRNSAVE.EXE", "/d", other, "/f")
+        set_screen_saver(other)
         (folder / "ZRObject.dll").unlink()
         (folder / "ZRObject.dll").mkdir()
         with open(folder / "Kiva.scr", "ab") as file:
@@ -277,6 +323,99 @@ class Truthful(unittest.TestCase):
         # The folders the first install made go with the uninstall.
         uninstall(r"C:\Games\Kiva")
         self.assertFalse(wine.session().host_path(r"C:\Games").exists())
+
+
+def names(folder):
+    return {p.name for p in folder.iterdir()}
+
+
+GAMES, OTHER, ORPHAN = r"C:\Games\Kiva", r"C:\Other\Kiva", r"C:\Orphan\Kiva"
+INSTALLED = FILES | {"Uninstall.exe"}
+
+class OneKiva(Clean):
+    """One Kiva at a time: a second installer or uninstaller started while one runs ends with
+    exit code 2; an install into another folder moves the registered Kiva there; a copy that is
+    not the registered one neither counts as other files nor takes the entry away."""
+
+    def tearDown(self):
+        super().tearDown()
+        for folder in (GAMES, OTHER, ORPHAN):
+            shutil.rmtree(wine.session().host_path(folder).parent, ignore_errors=True)
+
+    def test_a_second_installer_or_uninstaller_while_one_runs_ends_with_2(self):
+        folder = install()
+        before = {p.name: p.read_bytes() for p in folder.iterdir()}
+        session = wine.session()
+        # The first: an interactive installer, waiting on its first page.
+        first = subprocess.Popen([session.wine, str(SETUP)], env=session.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wine.wait_until(lambda: session.xdotool("search", "--name", "^Kiva Setup", check=False).strip(),
+                            SETUP_SECONDS, step=0.1, what="the first installer's window")
+            for second in (lambda: setup()[0], lambda: setup("/D=" + OTHER)[0], uninstall_waited):
+                self.assertEqual(second(), FAILED)
+        finally:
+            first.kill()
+            first.wait(30)
+        # Exactly the one copy, as it was.
+        self.assertEqual({p.name: p.read_bytes() for p in folder.iterdir()}, before)
+        self.assertFalse(session.host_path(r"C:\Other").exists())
+        self.assertEqual(reg_value(UNINSTALL, "InstallLocation"), FOLDER)
+        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), PROGRAM)
+
+    def test_an_install_elsewhere_moves_it(self):
+        session = wine.session()
+        first = install("/D=" + GAMES)
+        (first / "notes.txt").write_text("the user's own\n")
+        # The user's settings are nobody's business but the program's.
+        _, appdata = session.wine_run("cmd", "/c", "echo %APPDATA%")
+        settings = session.host_path(appdata.strip() + r"\Kiva\platform.cfg")
+        settings.parent.mkdir(parents=True, exist_ok=True)
+        settings.write_text("fullscreen = no\n")
+        try:
+            second = install("/D=" + OTHER)
+            self.assertEqual(second, session.host_path(OTHER))
+            self.assertEqual(names(second), INSTALLED)
+            self.assertEqual(names(first), {"notes.txt"})
+            self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER + r"\Kiva.scr")
+            # Back into the earlier folder, emptied: no Kiva inside it, and the folders the moved
+            # copy's install made go with it.
+            (first / "notes.txt").unlink()
+            self.assertEqual(install("/D=" + GAMES), first)
+            self.assertEqual(names(first), INSTALLED)
+            self.assertFalse(session.host_path(r"C:\Other").exists())
+            self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), GAMES + r"\Kiva.scr")
+            self.assertEqual(settings.read_text(), "fullscreen = no\n")
+        finally:
+            shutil.rmtree(settings.parent)
+
+    def test_an_earlier_copy_that_cannot_be_removed_ends_the_move_with_2_and_changes_nothing(self):
+        first = install("/D=" + GAMES)
+        before = {p.name: p.read_bytes() for p in first.iterdir()}
+        # The second of its files: one that went first would not come back.
+        with wine.Holder("file_holder", FILE_HOLDER, GAMES + r"\ZRObject.dll"):
+            code, output = setup("/D=" + OTHER)
+            self.assertEqual(code, FAILED, output)
+        self.assertEqual({p.name: p.read_bytes() for p in first.iterdir()}, before)
+        self.assertFalse(wine.session().host_path(r"C:\Other").exists())
+        self.assertEqual(reg_value(UNINSTALL, "InstallLocation"), GAMES)
+        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), GAMES + r"\Kiva.scr")
+
+    def test_a_copy_that_is_not_the_registered_one(self):
+        session = wine.session()
+        install()
+        orphan = session.host_path(ORPHAN)
+        # Its uninstaller takes its own files only: the entry and the setting name another Kiva.
+        shutil.copytree(session.host_path(FOLDER), orphan)
+        self.assertEqual(uninstall_waited(ORPHAN), 0)
+        self.assertFalse(orphan.exists())
+        self.assertEqual(reg_value(UNINSTALL, "InstallLocation"), FOLDER)
+        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), PROGRAM)
+        # An install into its folder takes it for an earlier Kiva, not for other files.
+        shutil.copytree(session.host_path(FOLDER), orphan)
+        self.assertEqual(install("/D=" + ORPHAN), orphan)
+        self.assertEqual(names(orphan), INSTALLED)
+        self.assertFalse(session.host_path(FOLDER).exists())
 
 
 class Zip(unittest.TestCase):

@@ -1,6 +1,7 @@
 """The screen saver under Wine as a user meets it: switches, one instance, the picture, the keys
 that end it, the full-screen window, a missing platform file and a missing plug-in."""
 
+import re
 import shutil
 import time
 import unittest
@@ -13,6 +14,7 @@ DECLINE_SECONDS = 5               # "at once", with Wine's own start-up in it
 SETTLE_SECONDS = 1.0              # frames drawn before a screenshot; no burst comes this early
 ARTIFACTS = wine.WIN_BUILD / "wine-artifacts"
 SHIPPED_CFG = (wine.SOURCE / "platform.cfg").read_text()
+WINDOWED_CFG_BAD = "fullscreen = no\r\nvsync = maybe\r\n"
 
 
 def count(rgb, width, x0, y0, x1, y1, test):
@@ -75,15 +77,31 @@ class Declined(unittest.TestCase):
                 self.assertEqual(kiva.errors(), "")
                 self.assertEqual(wine.find_windows(), [])
 
-    def test_missing_platform_cfg(self):
-        code, seconds, kiva = wine.run_once(["/s"], platform=None)
-        self.assertEqual(code, 0)
-        self.assertLess(seconds, DECLINE_SECONDS)
-        # In the program's folder, though it was started from another.
-        self.assertEqual(kiva.errors(), "FAILED to load platform. Unable to continue!\n")
-        self.assertIn("platform.cfg: cannot open the file: ", kiva.debug())
-        self.assertNotIn("Creating window...", kiva.debug())
-        self.assertEqual(wine.find_windows(), [])
+
+class PlatformFaults(unittest.TestCase):
+    def test_a_platform_cfg_that_cannot_be_read_ends_with_1_and_errors_txt_says_why(self):
+        # errors.txt is all a Windows user sees of it: the reason must be there, before the line
+        # that says what it means, and the status is a failure's.
+        notepad_unicode = "\ufefffullscreen = no\r\nwidth = 640\r\nheight = 480\r\n".encode("utf-16-le")
+        cases = [
+            ("missing", None, "platform.cfg: cannot open the file: No such file or directory"),
+            ("a bad value", WINDOWED_CFG_BAD, "platform.cfg:2: bad value 'maybe' for vsync (expected yes or no)"),
+            ("Notepad's Unicode", notepad_unicode, "platform.cfg is UTF-16; save it as UTF-8"),
+            ("a NUL byte", b"fullscreen = no\r\nwidth = 12\x0080\r\n", "platform.cfg:2: a NUL byte in 'width = 12\\x0080'"),
+        ]
+        for case, platform, reason in cases:
+            with self.subTest(case=case), wine.Kiva(["/s"], platform=None) as kiva:
+                if platform is not None:
+                    (kiva.folder / "platform.cfg").write_bytes(platform.encode() if isinstance(platform, str)
+                                                               else platform)
+                started = time.monotonic()
+                kiva.start()
+                self.assertEqual(kiva.wait(), 1)
+                self.assertLess(time.monotonic() - started, DECLINE_SECONDS)
+                # In the program's folder, though it was started from another.
+                self.assertEqual(kiva.errors(), reason + "\nFAILED to load platform. Unable to continue!\n")
+                self.assertNotIn("Creating window...", kiva.debug())
+                self.assertEqual(wine.find_windows(), [])
 
 
 # Holds the claim a starting instance takes before its window search, as the first of two
@@ -116,8 +134,9 @@ class Logs(unittest.TestCase):
                 if blocked:
                     (kiva.folder / "errors.txt").mkdir()
                 kiva.start()
-                self.assertEqual(kiva.wait(), 0)
-                line = "FAILED to load platform. Unable to continue!\n"
+                self.assertEqual(kiva.wait(), 1)
+                line = ("platform.cfg: cannot open the file: No such file or directory\n"
+                        "FAILED to load platform. Unable to continue!\n")
                 if blocked:
                     # Made when missing, beside nothing else of the program's.
                     self.assertEqual(user_file.read_text(), line)
@@ -159,8 +178,13 @@ class ScreenSaver(unittest.TestCase):
                 self.assertTrue(kiva.running())
                 # It holds its claim while it runs, so one started in the gap before a window
                 # shows stays out too.
-                with self.assertRaisesRegex(RuntimeError, "did not take hold: b'not held'"):
-                    wine.Holder("claim_holder", CLAIM_HOLDER)
+                try:
+                    holder = wine.Holder("claim_holder", CLAIM_HOLDER)
+                except RuntimeError as refused:
+                    self.assertIn("b'not held'", str(refused))
+                else:
+                    holder.close()
+                    self.fail("the claim was taken while an instance ran")
 
                 kiva.key("Escape")
                 self.assertEqual(kiva.wait(), 0)
@@ -206,8 +230,39 @@ class Plugin(unittest.TestCase):
         self.assertGreater(bodies, 300)
 
 
+def camera(kiva):
+    """The camera's position as the P key prints it."""
+    mark = kiva.mark()
+    kiva.key("p")
+    kiva.wait_debug("pz = ", since=mark)
+    return re.findall(r"p[xyz] = (-?[\d.]+);", kiva.debug()[mark:])[:3]
+
+
 class Input(unittest.TestCase):
     """The input as the listeners see it (TARN_TRACE_INPUT logs every event)."""
+
+    def test_keys_held_when_the_focus_leaves_are_let_go(self):
+        with wine.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
+            kiva.start()
+            kiva.wait_window()
+            kiva.wait_debug("Entering message loop...")
+            mark = kiva.mark()
+            kiva.key_down("w")
+            kiva.wait_debug("input: key 1 87\n", since=mark)
+            # Alt-Tab away while W is held: its release goes to another window (here the root).
+            code, root = wine.session().run(["xwininfo", "-root"], timeout=10)
+            self.assertEqual(code, 0, root)
+            kiva.xdotool("windowfocus", "--sync", re.search(r"Window id: (0x[0-9a-f]+)", root).group(1))
+            kiva.key_up("w")
+            # Back in the window (Wine takes a click to activate it again), the camera stands
+            # still: W went up with the focus.
+            kiva.xdotool("mousemove", "--window", kiva.window, 100, 100, "click", 2)
+            start = camera(kiva)
+            time.sleep(0.5)
+            self.assertEqual(camera(kiva), start)
+            self.assertNotIn("input: key 2 87\n", kiva.debug()[mark:])
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
 
     def test_key_codes_and_unbounded_pointer(self):
         with wine.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:

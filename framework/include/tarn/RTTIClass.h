@@ -3,7 +3,7 @@
 
 // A named class record. Constructing one makes the class known to FindClass;
 // destroying it removes it. Records may be built during static construction
-// and by plug-ins loaded later.
+// and by plug-ins loaded later; unloading a plug-in removes the records it built.
 class RTTIClass {
 public:
     // Makes a new instance and returns it as the named interface (erased to
@@ -30,5 +30,6 @@ private:
     CreateFunction create;
     TestFunction test;
     RTTIClass* next;  // intrusive registry list: needs no allocation during static construction
+    void* module;     // the plug-in module that built the record; nullptr for the program's own
     friend struct RTTIRegistry;
 };

@@ -25,7 +25,7 @@ public:
     static Debugger* GetDebugger();
 
     // Reads the platform description; false on a missing or bad file after one
-    // progress line naming the file, the line and the fault.
+    // failure line naming the file, the line and the fault.
     static bool LoadPlatform(const String& fileName);
     static const PlatformSettings& GetPlatform();
 
@@ -51,6 +51,12 @@ public:
     // library still loaded while there is an application is unloaded when the
     // application object is destroyed, since it may still hold objects of it.
     static void CleanUp();
+
+    // Marks the run as ended by a failure nobody chose (a window, context or display that
+    // cannot be had): the entry then exits with 1, not the 0 of an orderly end. Cleared by
+    // CleanUp.
+    static void MarkFailed();
+    static bool Failed();
 
     // Seams for tests: replace a backend service (nullptr restores the default).
     static void SetWindow(Window* window);

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <algorithm>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
@@ -134,6 +135,7 @@ const char* const kNotDeclared =
 class EntryTest : public FrameworkFakes {
 protected:
     void SetUp() override {
+        Tarn::CleanUp();  // a run of its own: nothing another test left marked
         FrameworkFakes::SetUp();
         std::ofstream(folder.File("platform.cfg")) << kPlatform;
         system.modulePath = folder.File("kiva");
@@ -214,7 +216,7 @@ TEST_F(EntryTest, AProgramFolderNotHadWholeOrNotEnteredIsRefused) {
         system.modulePathWhole = c.whole;
         system.modulePath = c.modulePath;
         system.processCommandLine = "\"" + folder.File("kiva") + "\" /s";
-        EXPECT_EQ(ProgramEntry("/s"), 0);
+        EXPECT_EQ(ProgramEntry("/s"), 1);
         EXPECT_EQ(std::count(log.begin(), log.end(), "initialise"), 0);
         EXPECT_EQ(std::count(log.begin(), log.end(), "cd " + Folder()), 0);  // nor the command line's folder
         EXPECT_EQ(ReadFile((elsewhere.path / "errors.txt").string()), c.line);
@@ -243,12 +245,15 @@ TEST_F(EntryTest, ADeclinedInitialiseSkipsTheLoopButNotTheShutdown) {
 TEST_F(EntryTest, WithoutAPlatformNothingOfTheApplicationRuns) {
     TestApplication app(log);
     std::filesystem::remove(folder.File("platform.cfg"));
-    EXPECT_EQ(ProgramEntry("/s"), 0);
+    EXPECT_EQ(ProgramEntry("/s"), 1);
     EXPECT_EQ(log, (CallLog{"cd " + Folder(), "cd " + Folder()}));
-    EXPECT_EQ(Errors(), "FAILED to load platform. Unable to continue!\n");
-    // Why it failed is on the progress stream.
-    ASSERT_EQ(system.debugOutput.size(), 1u);
-    EXPECT_EQ(system.debugOutput[0].rfind("platform.cfg: cannot open the file: ", 0), 0u) << system.debugOutput[0];
+    // Why it failed is a failure line too, just before the one that says so, so that errors.txt
+    // (the only log a Windows user sees) has it.
+    const std::string errors = Errors();
+    EXPECT_EQ(errors.rfind("platform.cfg: cannot open the file: ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+    EXPECT_NE(errors.find("\nFAILED to load platform. Unable to continue!\n"), std::string::npos) << errors;
+    EXPECT_TRUE(system.debugOutput.empty());
     EXPECT_TRUE(system.boxes.empty());
 }
 
@@ -319,6 +324,53 @@ TEST_F(EntryTest, WithoutAnApplicationObjectTheNotDeclaredReport) {
         EXPECT_EQ(system.boxes[0].caption, "Unable To Initialise Tarn");
         EXPECT_EQ(system.boxes[0].text, kNotDeclared);
         EXPECT_EQ(log.back(), "box");
+    }
+}
+
+// What a script, a service manager or a screen saver reads from the status: 1 for every end
+// that a failure caused, 0 for the ends nobody's fault causes. The real application decides.
+TEST_F(EntryTest, EveryEndAFailureCausedExitsWithOneAndEveryOtherWithZero) {
+    struct Case {
+        const char* name;
+        const char* argumentText;
+        const char* platform;  // nullptr: no file
+        bool windowMade, instanceClaimed, windowFound;
+        int code;
+        const char* lastError;  // the failure line it ends with, or "" for none
+    } cases[] = {
+        {"a window that cannot be had", "/s", kPlatform, false, false, false, 1, "Unable to create window\n"},
+        {"no platform.cfg", "/s", nullptr, false, false, false, 1, "FAILED to load platform. Unable to continue!\n"},
+        {"a bad platform.cfg", "/s", "vsync = maybe\n", false, false, false, 1,
+         "FAILED to load platform. Unable to continue!\n"},
+        {"a bad platform.cfg under a switch that shows nothing", "/c", "vsync = maybe\n", false, false, false, 1,
+         "FAILED to load platform. Unable to continue!\n"},
+        {"the settings' switch", "/c", kPlatform, false, false, false, 0, ""},
+        {"the preview's switch", "/p 123", kPlatform, false, false, false, 0, ""},
+        {"no switch", nullptr, kPlatform, false, false, false, 0, ""},
+        {"another instance's claim", "/s", kPlatform, true, true, false, 0, ""},
+        {"another instance's window", "/s", kPlatform, true, false, true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.File("errors.txt"));
+        std::filesystem::remove(folder.File("platform.cfg"));
+        if (c.platform) std::ofstream(folder.File("platform.cfg")) << c.platform;
+        window.createSucceeds = c.windowMade;
+        system.instanceClaimed = c.instanceClaimed;
+        system.windowFound = c.windowFound;
+        std::filesystem::current_path(folder.previous);
+        EXPECT_EQ(ProgramEntry(c.argumentText), c.code);
+        const std::string errors = Errors();
+        EXPECT_EQ(errors.substr(errors.size() - std::min(errors.size(), std::strlen(c.lastError))), c.lastError);
+        if (*c.lastError == '\0') {
+            EXPECT_EQ(errors, "");
+        }
+        // The next run starts unmarked.
+        std::ofstream(folder.File("platform.cfg")) << kPlatform;
+        TestApplication next(log);
+        next.initialiseResult = false;
+        EXPECT_EQ(ProgramEntry("/c"), 0);
+        Tarn::SetApplication(&GetApp());
     }
 }
 

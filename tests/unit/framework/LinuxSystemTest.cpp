@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 #include "FrameworkTestSupport.h"
@@ -63,13 +65,73 @@ TEST(LinuxSystem, WithoutADisplayTheReportGoesToStandardError) {
     EXPECT_NE(err.find("Something broke."), std::string::npos) << err;
 }
 
-TEST(LinuxWindow, CreateFailsQuietlyWithoutADisplay) {
+// The reason is a failure line, as the caller's "Unable to create window" after it is.
+TEST(LinuxWindow, CreateFailsWithOneFailureLineThatNamesTheDisplay) {
     NoDisplay none;
-    CapturedLog captured;
-    EXPECT_FALSE(Tarn::GetWindow()->Create("Kiva Application"));
-    EXPECT_TRUE(captured.log->errors.empty());
-    EXPECT_FALSE(Tarn::GetApplication() && Tarn::GetApplication()->Run());
-    Tarn::CleanUp();
+    for (const char* display : {":4093", ""}) {
+        SCOPED_TRACE(display);
+        if (*display) setenv("DISPLAY", display, 1);
+        else unsetenv("DISPLAY");
+        CapturedLog captured;
+        EXPECT_FALSE(Tarn::GetWindow()->Create("Kiva Application"));
+        ASSERT_EQ(captured.log->errors.size(), 1u);
+        const std::string& line = captured.log->errors[0];
+        if (*display) {
+            EXPECT_EQ(line.rfind("SDL video could not start on X display \":4093\": ", 0), 0u) << line;
+        } else {
+            EXPECT_EQ(line, "SDL video could not start: DISPLAY is not set\n");
+        }
+        EXPECT_FALSE(Tarn::GetApplication() && Tarn::GetApplication()->Run());
+        Tarn::CleanUp();
+    }
+}
+
+// A failure line that errors.txt in the program's folder could not take (an installed copy's
+// folder) goes to the user's own errors.txt too; the error stream has every one.
+TEST(LinuxSystem, AFailureLineTheFolderCouldNotTakeGoesToTheUsersOwnFile) {
+    TempFolder folder;
+    const std::string saved[2] = {std::getenv("HOME") ? std::getenv("HOME") : "",
+                                  std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : ""};
+    const std::string home = (folder.path / "home").string();
+    const std::string state = (folder.path / "state").string();
+    setenv("HOME", home.c_str(), 1);
+    struct Case {
+        const char* what;
+        const char* stateHome;  // nullptr: unset
+        bool written;
+        std::string file;  // "" when no file of the user's may be touched
+    } cases[] = {
+        {"XDG_STATE_HOME", state.c_str(), false, state + "/kiva/errors.txt"},
+        {"the default under the home folder", nullptr, false, home + "/.local/state/kiva/errors.txt"},
+        {"a relative XDG_STATE_HOME, as good as none", "state", false, home + "/.local/state/kiva/errors.txt"},
+        {"a line the folder took", state.c_str(), true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(state);
+        if (c.stateHome) setenv("XDG_STATE_HOME", c.stateHome, 1);
+        else unsetenv("XDG_STATE_HOME");
+        testing::internal::CaptureStderr();
+        Tarn::GetSystem()->KeepFailureLine("first\n", c.written);
+        Tarn::GetSystem()->KeepFailureLine("second\n", c.written);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nsecond\n");
+        if (c.file.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(state));
+            EXPECT_FALSE(std::filesystem::exists(home));
+            continue;
+        }
+        std::ifstream in(c.file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first\nsecond\n");
+        // Made for the user alone, as the base folders are.
+        EXPECT_EQ(std::filesystem::status(c.file.substr(0, c.file.rfind('/'))).permissions(),
+                  std::filesystem::perms::owner_all);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const char* variable = i == 0 ? "HOME" : "XDG_STATE_HOME";
+        if (saved[i].empty()) unsetenv(variable);
+        else setenv(variable, saved[i].c_str(), 1);
+    }
 }
 
 TEST(LinuxSystem, AHackMixesItsProcessIntoTheSeedAndGetsNoKeys) {

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <cstring>
 #include "FrameworkTestSupport.h"
@@ -35,6 +36,25 @@ TEST(LoadLibrary, PluginFromTheProgramFolderRegistersUntilUnloaded) {
     Tarn::UnloadLibrary("TarnTestPlugin.dll");  // no longer loaded: nothing happens
     Tarn::UnloadLibrary("NeverLoaded.dll");
     EXPECT_TRUE(captured.log->errors.empty());
+}
+
+// A module the loader keeps mapped after its unload (glibc keeps one with unique symbols; this
+// one is linked -z nodelete), so that its static destructors do not run: its class goes with the
+// unload all the same, and comes back when it is loaded again.
+TEST(LoadLibrary, AModuleThatStaysMappedTakesItsClassAlongAndBack) {
+    std::string path;
+    ASSERT_TRUE(Tarn::GetSystem()->GetModulePath(path));
+    path = path.substr(0, path.find_last_of('/') + 1) + "TarnResidentPlugin.so";
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(testing::Message() << "load " << load);
+        ASSERT_TRUE(Tarn::LoadLibraryA("TarnResidentPlugin.dll"));
+        EXPECT_NE(RTTIClass::FindClass("TarnResidentPluginClass"), nullptr);
+        Tarn::UnloadLibrary("TarnResidentPlugin.dll");
+        void* stillMapped = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_NE(stillMapped, nullptr) << "the module was unmapped";
+        if (stillMapped) dlclose(stillMapped);
+        EXPECT_EQ(RTTIClass::FindClass("TarnResidentPluginClass"), nullptr);
+    }
 }
 
 TEST(LoadLibrary, MissingModuleIsQuietBrokenModuleSaysSo) {

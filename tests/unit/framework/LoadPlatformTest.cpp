@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <functional>
 #include "FrameworkTestSupport.h"
 
 TEST(LoadPlatform, ReadsEveryKeyWithCommentsAndBlanks) {
@@ -38,7 +41,7 @@ TEST(LoadPlatform, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
                                               "width = 640\r\nvsync = no\r\n")
                                        .c_str()));
     EXPECT_EQ(Tarn::GetPlatform().width, 640);
-    EXPECT_TRUE(captured.log->prints.empty());
+    EXPECT_TRUE(captured.log->errors.empty());
     ASSERT_TRUE(
         Tarn::LoadPlatform(folder.Write("platform.cfg", "\xEF\xBB\xBF# comment first\nheight = 480\n").c_str()));
     EXPECT_EQ(Tarn::GetPlatform().height, 480);
@@ -49,10 +52,10 @@ TEST(LoadPlatform, MissingFileFailsWithOneLine) {
     CapturedLog captured;
     std::string file = (folder.path / "platform.cfg").string();
     EXPECT_FALSE(Tarn::LoadPlatform(file.c_str()));
-    // The reason is progress: the failure line is the caller's to write.
-    EXPECT_TRUE(captured.log->errors.empty());
-    ASSERT_EQ(captured.log->prints.size(), 1u);
-    EXPECT_EQ(captured.log->prints[0].rfind(file + ": ", 0), 0u) << captured.log->prints[0];
+    // The reason is a failure line, so that it goes wherever the caller's own line goes.
+    EXPECT_TRUE(captured.log->prints.empty());
+    ASSERT_EQ(captured.log->errors.size(), 1u);
+    EXPECT_EQ(captured.log->errors[0].rfind(file + ": cannot open the file: ", 0), 0u) << captured.log->errors[0];
 }
 
 TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
@@ -89,9 +92,9 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
         CapturedLog captured;
         std::string file = folder.Write("platform.cfg", c.text);
         EXPECT_FALSE(Tarn::LoadPlatform(file.c_str()));
-        EXPECT_TRUE(captured.log->errors.empty());
-        ASSERT_EQ(captured.log->prints.size(), 1u);
-        const std::string& line = captured.log->prints[0];
+        EXPECT_TRUE(captured.log->prints.empty());
+        ASSERT_EQ(captured.log->errors.size(), 1u);
+        const std::string& line = captured.log->errors[0];
         EXPECT_EQ(line.rfind(file + ":" + std::to_string(c.line) + ": ", 0), 0u) << line;
         EXPECT_NE(line.find(c.fault), std::string::npos) << line;
         EXPECT_EQ(line.back(), '\n');
@@ -114,7 +117,7 @@ TEST(LoadPlatform, EachBoundIsReadAndOneBeyondItRefused) {
         const bool read = Tarn::LoadPlatform(folder.Write("platform.cfg", text).c_str());
         std::string told = read ? "read " : "refused ";
         told += std::to_string(Tarn::GetPlatform().*field);
-        for (const std::string& line : captured.log->prints) told += ", said " + line.substr(line.find(':') + 1);
+        for (const std::string& line : captured.log->errors) told += ", said " + line.substr(line.find(':') + 1);
         return told;
     };
     auto refusal = [](const std::string& fault) { return "refused 7, said 1: " + fault; };
@@ -146,4 +149,85 @@ TEST(LoadPlatform, EachBoundIsReadAndOneBeyondItRefused) {
                       length <= 1022 ? "read 9" : refusal("line too long\n"))
                 << "a line of " << length << (*end ? " and a newline" : " at the end");
         }
+}
+
+// What the bytes themselves rule out, before any line is parsed: anything but a regular file
+// (opened without waiting on it), a size no settings file reaches, a NUL byte, UTF-16. Each is
+// refused with one failure line, quickly, and changes nothing.
+TEST(LoadPlatform, BytesThatAreNoSettingsTextAreRefusedWithOneLine) {
+    using namespace std::string_literals;
+    TempFolder folder;
+    const std::string name = (folder.path / "platform.cfg").string();
+    auto utf16 = [](const std::string& ascii, bool bigEndian, bool mark) {
+        std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return bytes;
+    };
+    const std::string windowed = "fullscreen = no\r\nwidth = 640\r\nheight = 480\r\n";
+    const std::string comment = "# " + std::string(78, '-') + "\n";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string said;  // the one failure line after the name ("" when the file is read)
+    } cases[] = {
+        {"a FIFO with no writer", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }, " is not a regular file"},
+        {"a link to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", name.c_str()), 0); }, " is not a regular file"},
+        {"a folder", [&] { ASSERT_EQ(mkdir(name.c_str(), 0700), 0); }, " is not a regular file"},
+        {"a sparse file of 1 GiB", [&] { ASSERT_EQ(truncate(folder.Write("platform.cfg", "").c_str(), 1 << 30), 0); },
+         " is over 64 KiB: too large for a settings file"},
+        {"a byte over 64 KiB", [&] { folder.Write("platform.cfg", "\n" + std::string(64 * 1024, '#')); },
+         " is over 64 KiB: too large for a settings file"},
+        {"64 KiB of comments, the most there may be",
+         [&] {
+             std::string text;
+             while (text.size() + comment.size() <= 64 * 1024) text += comment;
+             folder.Write("platform.cfg", text + std::string(64 * 1024 - text.size(), '\n'));
+         },
+         ""},
+        {"a NUL inside a value",
+         [&] {
+             folder.Write("platform.cfg",
+                          "fullscreen = no\nwidth = 12\0"
+                          "80\r\n"s);
+         },
+         ":2: a NUL byte in 'width = 12\\x0080'"},
+        {"a NUL first", [&] { folder.Write("platform.cfg", "\0vsync = maybe\n"s); },
+         ":1: a NUL byte in '\\x00vsync = maybe'"},
+        {"a NUL in a comment", [&] { folder.Write("platform.cfg", "vsync = no # \0\n"s); },
+         ":1: a NUL byte in 'vsync = no # \\x00'"},
+        {"NULs after the text", [&] { folder.Write("platform.cfg", "vsync = no\n" + std::string(64, '\0')); },
+         ":2: a NUL byte in '" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 64; ++i) s += "\\x00";
+                 return s;
+             }() +
+             "'"},
+        {"UTF-16, little-endian with its mark", [&] { folder.Write("platform.cfg", utf16(windowed, false, true)); },
+         " is UTF-16; save it as UTF-8"},
+        {"UTF-16, big-endian with its mark", [&] { folder.Write("platform.cfg", utf16(windowed, true, true)); },
+         " is UTF-16; save it as UTF-8"},
+        {"UTF-16, little-endian without a mark", [&] { folder.Write("platform.cfg", utf16(windowed, false, false)); },
+         " is UTF-16; save it as UTF-8"},
+        {"UTF-16, big-endian without a mark", [&] { folder.Write("platform.cfg", utf16(windowed, true, false)); },
+         " is UTF-16; save it as UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Tarn::LoadPlatform(folder.Write("good.cfg", "width = 321\n").c_str()));
+        std::filesystem::remove_all(name);
+        c.make();
+        CapturedLog captured;
+        const bool read = Tarn::LoadPlatform(name.c_str());
+        EXPECT_TRUE(captured.log->prints.empty());
+        if (c.said.empty()) {
+            EXPECT_TRUE(read);
+            EXPECT_TRUE(captured.log->errors.empty());
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(captured.log->errors, std::vector<std::string>{name + c.said + "\n"});
+        EXPECT_EQ(Tarn::GetPlatform().width, 321);
+    }
+    std::filesystem::remove_all(name);
 }

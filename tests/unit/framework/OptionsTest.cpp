@@ -78,10 +78,11 @@ protected:
         const bool loaded = Tarn::LoadPlatform(folder.Write("platform.cfg", program).c_str());
         std::string told = loaded ? "" : "refused ";
         const std::string inFolder = (folder.path / "").string();
-        for (const std::string& line : captured.log->prints)
+        // The fault is a failure line, as the caller's line after it is.
+        for (const std::string& line : captured.log->errors)
             told += line.rfind(inFolder, 0) == 0 ? line.substr(inFolder.size()) : line;
-        EXPECT_TRUE(captured.log->errors.empty());
-        EXPECT_EQ(loaded, captured.log->prints.empty());
+        EXPECT_TRUE(captured.log->prints.empty());
+        EXPECT_EQ(loaded, captured.log->errors.empty());
         return told + Changes(Tarn::GetPlatform());
     }
 
