@@ -1,6 +1,7 @@
 #include "audio/AudioStream.h"
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 #include "app/KivaApp.h"
 
@@ -171,8 +172,14 @@ void WaveCallback(WaveOutDevice*, unsigned message, uintptr_t, uintptr_t param1,
     }
     lock.unlock();
 
-    app.MixBlock(header->lpData, static_cast<int32_t>(header->dwBufferLength));
-    if (!driver->Write(device, header)) {
+    bool queued = false;
+    try {
+        app.MixBlock(header->lpData, static_cast<int32_t>(header->dwBufferLength));
+        queued = driver->Write(device, header);
+    } catch (const std::bad_alloc&) {
+        // Out of memory in the mix (a finished sound's removal): the block is not queued.
+    }
+    if (!queued) {
         Tarn::GetDebugger()->PrintError("waveOutWrite in callback failed!\n");
         // Out of circulation for good: give its memory back.
         driver->UnprepareHeader(device, header);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,9 +16,10 @@
 // whose worker still runs. Each platform's WaveOutDevice derives from it and
 // adds its own state, guarded by the same lock.
 //
-// The platform device is always closed by the worker, once its last callback
-// has returned: a close from the owner's callback never waits inside it, and a
-// platform that takes for ever to stop holds the worker, never its owner.
+// The platform device is opened by the worker, and always closed by it, once
+// its last callback has returned: an open that never returns holds the worker,
+// never its owner, a close from the owner's callback never waits inside it, and
+// a platform that takes for ever to stop holds the worker, never its owner.
 class WaveOutWorker : public std::enable_shared_from_this<WaveOutWorker> {
 public:
     virtual ~WaveOutWorker() = default;
@@ -30,8 +32,12 @@ public:
     std::deque<WaveHeader*> done;  // finished blocks the worker is yet to hand back
     bool closed = false;           // Close has begun: no more hand-backs, the worker closes and leaves
 
-    // Registers the device and starts its worker, once the platform device is open.
-    static void Start(const std::shared_ptr<WaveOutWorker>& device, WaveOutDevice* asDevice);
+    // The driver's Open: registers the device and starts its worker, which
+    // opens the platform device. True once that is open; false when it failed,
+    // or did not open within a bounded time. The device is then abandoned to
+    // its worker, which closes the platform device if its open returns after
+    // all, and never uses it.
+    static bool Open(const std::shared_ptr<WaveOutWorker>& device, WaveOutDevice* asDevice);
     // The driver's Close, from any thread. From the owner's callback it returns
     // true at once. Elsewhere it returns true once the worker has closed the
     // platform device and left, whoever began the close, and false when that
@@ -54,20 +60,35 @@ public:
     static int EndProcess(int code);
 
 protected:
+    // On the worker, without the lock, first of all: open the platform device.
+    // May take long, or never return.
+    virtual bool OpenPlatform() = 0;
     // Under `lock`, as Close begins: blocks the platform still holds are the owner's again.
     virtual void ReturnQueued() = 0;
     // On the worker, without the lock, when the owner's callback has begun the
     // close: make the platform let go of the blocks given back, if it still reads them.
     virtual void StopFromCallback() {}
-    // On the worker after its last callback, without the lock: stop and close
-    // the platform device. May take long, or never return.
+    // On the worker after its last callback, without the lock, when
+    // OpenPlatform succeeded: stop and close the platform device. May take
+    // long, or never return.
     virtual void ClosePlatform() = 0;
+    // Under `lock`: the platform device needs the worker (it went away, say).
+    virtual bool NeedsRepair() const { return false; }
+    // On the worker, with `lock` held in `guard`, when NeedsRepair: one step of
+    // mending the platform device. May unlock meanwhile; returns with the lock
+    // held, and soon when `closed` is set.
+    virtual void Repair(std::unique_lock<std::mutex>&) {}
 
 private:
     static void Run(std::shared_ptr<WaveOutWorker> device);
+    // The owner's callback, on the worker: nothing it throws leaves the worker.
+    void CallOwner(WaveHeader* header);
 
     WaveOutDevice* asDevice = nullptr;  // this device as its owner knows it
     std::thread::id worker;
+    bool opening = true;                   // the worker is still in OpenPlatform
+    bool opened = false;                   // and what came of it
+    std::atomic<bool> openGivenUp{false};  // its open took too long: clean-up waits for it no more
 };
 
 // What every platform's driver has in common: one instance, never destroyed (an abandoned

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "X11DisplayLoss.h"
 
 namespace {
 
@@ -88,6 +89,12 @@ struct ForeignGLWindow::State {
     bool lost = false;
     std::string lostReason;
 
+    // GLX's requests go to the server beside Xlib's, and a server gone under them leaves the
+    // driver with half a set-up. A round trip of Xlib's finds a lost connection and ends the
+    // process through the display-loss handler (X11DisplayLoss) with its line; X errors wait
+    // for the next Check.
+    void EndIfConnectionLost() { XSync(display, False); }
+
     // What went wrong in the requests since the last look, or "".
     std::string Check(bool sync) {
         if (sync) XSync(display, False);
@@ -142,10 +149,19 @@ bool ForeignGLWindow::Open(unsigned long id, std::string& reason) {
     int count = 0;
     XVisualInfo* visual = XGetVisualInfo(x.display, VisualIDMask | VisualScreenMask, &wanted, &count);
     int usesGL = 0, rgba = 0, doubleBuffer = 0;
+    // The first query sets up GLX on the connection (the driver loaded, the server asked for
+    // its configurations): a server that dies meanwhile crashes the driver, and a call after a
+    // failed set-up may crash it too. The connection is checked before each call, and a crash
+    // on a connection the server has closed is the display's loss.
+    X11CrashOnLossGuard lossGuard(ConnectionNumber(x.display));
     if (visual) {
+        x.EndIfConnectionLost();
         glXGetConfig(x.display, visual, GLX_USE_GL, &usesGL);
+        x.EndIfConnectionLost();
         glXGetConfig(x.display, visual, GLX_RGBA, &rgba);
+        x.EndIfConnectionLost();
         glXGetConfig(x.display, visual, GLX_DOUBLEBUFFER, &doubleBuffer);
+        x.EndIfConnectionLost();
     }
     if (!usesGL || !rgba) {
         if (visual) XFree(visual);
@@ -154,6 +170,7 @@ bool ForeignGLWindow::Open(unsigned long id, std::string& reason) {
     x.doubleBuffered = doubleBuffer != 0;
     x.context = glXCreateContext(x.display, visual, nullptr, True);
     XFree(visual);
+    x.EndIfConnectionLost();
     if (!x.context) return fail("no OpenGL context for " + name);
     if (!glXMakeCurrent(x.display, x.window, x.context) || !glGetString(GL_VERSION))
         return fail("the OpenGL context on " + name + " could not be made current");

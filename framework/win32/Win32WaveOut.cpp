@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 #include "../common/WaveOutWorker.h"
 
@@ -48,6 +49,7 @@ bool Holds(const std::vector<WAVEHDR*>& items, WAVEHDR* item) {
 class WaveOutDevice : public WaveOutWorker {
 public:
     HWAVEOUT handle = nullptr;
+    WAVEFORMATEX format = {};
 
     // Guarded by `lock`, which is never held across a winmm call.
     std::vector<WAVEHDR*> prepared;  // the device's own headers, freed at the latest by the close
@@ -64,6 +66,8 @@ public:
     }
 
 protected:
+    bool OpenPlatform() override;
+
     void ReturnQueued() override {
         // Only the headers still queued are the owner's to have back. The others the owner
         // already has, and may have freed.
@@ -122,12 +126,56 @@ void CALLBACK WaveCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR
         EraseOne(device->queued, own);
         auto* header = reinterpret_cast<WaveHeader*>(own->dwUser);
         header->dwFlags = own->dwFlags;
-        device->done.push_back(header);
+        try {
+            device->done.push_back(header);
+        } catch (const std::bad_alloc&) {
+            return;  // out of memory: the block is lost to the stream, which goes on with the others
+        }
     }
-    device->wake.notify_one();
+    device->wake.notify_all();
 }
 
+}  // namespace
+
+bool WaveOutDevice::OpenPlatform() {
+    return waveOutOpen(&handle, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(WaveCallback),
+                       reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) == MMSYSERR_NOERROR;
+}
+
+namespace {
+
 WAVEHDR* OwnHeader(WaveHeader* header) { return static_cast<WAVEHDR*>(header->reserved); }
+
+// What the first step of an owner's winmm call decided: the device's own header to call winmm
+// on, or none, and then the answer to give without calling.
+struct CallPlan {
+    WAVEHDR* own = nullptr;
+    bool answer = false;
+};
+
+// One owner's winmm call on a header of the device's own. Under the device's lock `plan` checks
+// the device and the header and readies them; then winmm is called without the lock, the header
+// marked in the call meanwhile, so that a close waits for it; then, under the lock again,
+// `settle` takes the call's result and gives the answer. Memory runs out only in `plan`, before
+// anything has changed: the call is then refused.
+template <typename Call, typename Plan, typename Settle>
+bool CallWinMm(WaveOutDevice* device, Call call, Plan plan, Settle settle) {
+    CallPlan planned;
+    try {
+        std::lock_guard<std::mutex> guard(device->lock);
+        if (device->closed) return false;
+        device->inCall.reserve(device->inCall.size() + 1);
+        planned = plan();
+        if (planned.own == nullptr) return planned.answer;
+        device->BeginCall(planned.own);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool ok = call(device->handle, planned.own, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
+    std::lock_guard<std::mutex> guard(device->lock);
+    device->EndCall(planned.own);
+    return settle(planned.own, ok);
+}
 
 class Win32WaveOut : public WaveOutDriverBase<Win32WaveOut, WaveOutDevice> {
 public:
@@ -137,7 +185,7 @@ public:
         auto device = std::make_shared<WaveOutDevice>();
         device->callback = callback;
         device->instance = instance;
-        WAVEFORMATEX wave = {};
+        WAVEFORMATEX& wave = device->format;
         wave.wFormatTag = format.wFormatTag;
         wave.nChannels = format.nChannels;
         wave.nSamplesPerSec = format.nSamplesPerSec;
@@ -145,98 +193,87 @@ public:
         wave.nBlockAlign = format.nBlockAlign;
         wave.wBitsPerSample = format.wBitsPerSample;
         wave.cbSize = 0;  // plain PCM: no extra format data
-        if (waveOutOpen(&device->handle, WAVE_MAPPER, &wave, reinterpret_cast<DWORD_PTR>(WaveCallback),
-                        reinterpret_cast<DWORD_PTR>(device.get()), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
-            return false;
-
-        WaveOutWorker::Start(device, device.get());
+        if (!WaveOutWorker::Open(device, device.get())) return false;
         *out = device.get();
         return true;
     }
 
     bool PrepareHeader(WaveOutDevice* device, WaveHeader* header) override {
         if (device == nullptr || header == nullptr || header->lpData == nullptr) return false;
-        auto* own = new WAVEHDR{};
-        own->lpData = reinterpret_cast<LPSTR>(header->lpData);
-        own->dwBufferLength = header->dwBufferLength;
-        own->dwLoops = header->dwLoops;
-        own->dwUser = reinterpret_cast<DWORD_PTR>(header);
-        {
-            std::lock_guard<std::mutex> guard(device->lock);
-            if (device->closed) {
-                delete own;
-                return false;
-            }
-            if (OwnHeader(header) && Holds(device->prepared, OwnHeader(header))) {
-                delete own;
-                return true;  // prepared already
-            }
-            device->BeginCall(own);
-        }
-        const bool ok = waveOutPrepareHeader(device->handle, own, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
-        std::lock_guard<std::mutex> guard(device->lock);
-        device->EndCall(own);
-        // Closed meanwhile: the close has not seen this header, so it is still ours to drop.
-        if (!ok || device->closed) {
-            delete own;
+        std::unique_ptr<WAVEHDR> fresh;
+        try {
+            fresh = std::make_unique<WAVEHDR>();
+        } catch (const std::bad_alloc&) {
             return false;
         }
-        device->prepared.push_back(own);
-        header->reserved = own;
-        header->dwFlags = own->dwFlags;
-        return true;
+        fresh->lpData = reinterpret_cast<LPSTR>(header->lpData);
+        fresh->dwBufferLength = header->dwBufferLength;
+        fresh->dwLoops = header->dwLoops;
+        fresh->dwUser = reinterpret_cast<DWORD_PTR>(header);
+        return CallWinMm(
+            device, waveOutPrepareHeader,
+            [&] {
+                if (OwnHeader(header) && Holds(device->prepared, OwnHeader(header)))
+                    return CallPlan{nullptr, true};  // prepared already
+                device->prepared.reserve(device->prepared.size() + 1);
+                return CallPlan{fresh.get()};
+            },
+            [&](WAVEHDR* own, bool ok) {
+                // Closed meanwhile: the close has not seen this header, so it is still ours to drop.
+                if (!ok || device->closed) return false;
+                device->prepared.push_back(fresh.release());
+                header->reserved = own;
+                header->dwFlags = own->dwFlags;
+                return true;
+            });
     }
 
     bool Write(WaveOutDevice* device, WaveHeader* header) override {
         if (device == nullptr || header == nullptr) return false;
-        WAVEHDR* own = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(device->lock);
-            own = OwnHeader(header);
-            if (device->closed || own == nullptr || !Holds(device->prepared, own) || Holds(device->queued, own))
+        return CallWinMm(
+            device, waveOutWrite,
+            [&] {
+                WAVEHDR* own = OwnHeader(header);
+                if (own == nullptr || !Holds(device->prepared, own) || Holds(device->queued, own)) return CallPlan{};
+                device->queued.push_back(own);
+                // The owner may have refilled or shortened the block since it was prepared.
+                own->lpData = reinterpret_cast<LPSTR>(header->lpData);
+                own->dwBufferLength = header->dwBufferLength;
+                // Marked queued before winmm has it: its completion may come before the write returns.
+                header->dwFlags = (own->dwFlags & ~kHeaderDone) | kHeaderInQueue;
+                return CallPlan{own};
+            },
+            [&](WAVEHDR* own, bool ok) {
+                if (ok) return true;
+                // Not queued after all; a close meanwhile has given the header back already.
+                if (Holds(device->queued, own)) {
+                    EraseOne(device->queued, own);
+                    header->dwFlags &= ~kHeaderInQueue;
+                }
                 return false;
-            // The owner may have refilled or shortened the block since it was prepared.
-            own->lpData = reinterpret_cast<LPSTR>(header->lpData);
-            own->dwBufferLength = header->dwBufferLength;
-            // Marked queued before winmm has it: its completion may come before the write returns.
-            header->dwFlags = (own->dwFlags & ~kHeaderDone) | kHeaderInQueue;
-            device->queued.push_back(own);
-            device->BeginCall(own);
-        }
-        const bool ok = waveOutWrite(device->handle, own, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
-        std::lock_guard<std::mutex> guard(device->lock);
-        device->EndCall(own);
-        if (ok) return true;
-        // Not queued after all; a close meanwhile has given the header back already.
-        if (Holds(device->queued, own)) {
-            EraseOne(device->queued, own);
-            header->dwFlags &= ~kHeaderInQueue;
-        }
-        return false;
+            });
     }
 
     bool UnprepareHeader(WaveOutDevice* device, WaveHeader* header) override {
         if (device == nullptr || header == nullptr) return false;
-        WAVEHDR* own = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(device->lock);
-            own = OwnHeader(header);
-            if (device->closed || own == nullptr || !Holds(device->prepared, own) || Holds(device->inCall, own))
-                return false;
-            device->BeginCall(own);
-        }
-        const bool ok = waveOutUnprepareHeader(device->handle, own, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
-        std::lock_guard<std::mutex> guard(device->lock);
-        device->EndCall(own);
-        if (!ok) return false;
-        // Unprepared: the header is this caller's, whatever a close did meanwhile.
-        EraseOne(device->prepared, own);
-        if (!device->closed) {
-            header->reserved = nullptr;
-            header->dwFlags = own->dwFlags;
-        }
-        delete own;
-        return true;
+        return CallWinMm(
+            device, waveOutUnprepareHeader,
+            [&] {
+                WAVEHDR* own = OwnHeader(header);
+                if (own == nullptr || !Holds(device->prepared, own) || Holds(device->inCall, own)) return CallPlan{};
+                return CallPlan{own};
+            },
+            [&](WAVEHDR* own, bool ok) {
+                if (!ok) return false;
+                // Unprepared: the header is this caller's, whatever a close did meanwhile.
+                EraseOne(device->prepared, own);
+                if (!device->closed) {
+                    header->reserved = nullptr;
+                    header->dwFlags = own->dwFlags;
+                }
+                delete own;
+                return true;
+            });
     }
 };
 

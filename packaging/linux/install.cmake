@@ -4,14 +4,29 @@
 # folder through /proc/self/exe, so the link resolves to lib/kiva/.
 set(KIVA_INSTALL_DIR lib/kiva)
 set(KIVA_HACK_DIR libexec/xscreensaver)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS kiva RUNTIME DESTINATION ${KIVA_INSTALL_DIR})
 install(TARGETS ZRObject LIBRARY DESTINATION ${KIVA_INSTALL_DIR})
-install(FILES ${CMAKE_SOURCE_DIR}/platform.cfg DESTINATION ${KIVA_INSTALL_DIR})
+# The system's settings: in the program's folder, or (a package's choice) at an absolute path such
+# as /etc/kiva/platform.cfg, where dpkg keeps an edit as a conffile, with a link to it in the
+# program's folder, which is where the program reads it.
+set(KIVA_SYSTEM_SETTINGS "" CACHE STRING "Absolute path of the installed platform.cfg (empty: in the program's folder)")
+if(KIVA_SYSTEM_SETTINGS)
+    if(NOT IS_ABSOLUTE "${KIVA_SYSTEM_SETTINGS}")
+        message(FATAL_ERROR "KIVA_SYSTEM_SETTINGS must be an absolute path, not ${KIVA_SYSTEM_SETTINGS}")
+    endif()
+    get_filename_component(KIVA_SETTINGS_DIR "${KIVA_SYSTEM_SETTINGS}" DIRECTORY)
+    get_filename_component(KIVA_SETTINGS_NAME "${KIVA_SYSTEM_SETTINGS}" NAME)
+    install(FILES ${CMAKE_SOURCE_DIR}/platform.cfg DESTINATION ${KIVA_SETTINGS_DIR} RENAME ${KIVA_SETTINGS_NAME})
+    file(CREATE_LINK ${KIVA_SYSTEM_SETTINGS} ${CMAKE_BINARY_DIR}/packaging/platform.cfg SYMBOLIC)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/platform.cfg DESTINATION ${KIVA_INSTALL_DIR})
+else()
+    install(FILES ${CMAKE_SOURCE_DIR}/platform.cfg DESTINATION ${KIVA_INSTALL_DIR})
+endif()
 
 # Relative, so the tree works wherever it is unpacked (a staging root, a package).
 file(RELATIVE_PATH KIVA_HACK_TARGET /${KIVA_HACK_DIR} /${KIVA_INSTALL_DIR}/kiva)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 file(CREATE_LINK ${KIVA_HACK_TARGET} ${CMAKE_BINARY_DIR}/packaging/kiva SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/kiva DESTINATION ${KIVA_HACK_DIR})
 
@@ -23,6 +38,18 @@ install(CODE "
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/applications/screensavers\"
         TYPE FILE FILES \"${CMAKE_BINARY_DIR}/packaging/kiva.desktop\")
 ")
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/kiva.xml DESTINATION share/xscreensaver/config)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/kiva.6.in ${CMAKE_BINARY_DIR}/packaging/kiva.6 @ONLY)
+
+# XScreenSaver's page and the man page name the options as the program's own table has them:
+# kiva_pages, a host tool built on the same Options.cpp, writes them from their templates.
+add_executable(kiva_pages ${CMAKE_CURRENT_LIST_DIR}/MakePages.cpp ${CMAKE_SOURCE_DIR}/framework/common/Options.cpp)
+target_include_directories(kiva_pages PRIVATE ${CMAKE_SOURCE_DIR}/framework/include)
+kiva_warnings(kiva_pages)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/kiva.6.in ${CMAKE_BINARY_DIR}/packaging/kiva.6.in @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/kiva.xml ${CMAKE_BINARY_DIR}/packaging/kiva.6
+    COMMAND kiva_pages xml ${CMAKE_CURRENT_LIST_DIR}/kiva.xml.in ${CMAKE_BINARY_DIR}/packaging/kiva.xml
+    COMMAND kiva_pages man ${CMAKE_BINARY_DIR}/packaging/kiva.6.in ${CMAKE_BINARY_DIR}/packaging/kiva.6
+    DEPENDS kiva_pages ${CMAKE_CURRENT_LIST_DIR}/kiva.xml.in ${CMAKE_BINARY_DIR}/packaging/kiva.6.in
+    COMMENT "The saver's page and the man page from the option table")
+add_custom_target(kiva_pages_out ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/kiva.xml ${CMAKE_BINARY_DIR}/packaging/kiva.6)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/kiva.xml DESTINATION share/xscreensaver/config)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/kiva.6 DESTINATION share/man/man6)

@@ -2,7 +2,10 @@
 
 import os
 import pathlib
+import signal
+import socket
 import tempfile
+import threading
 import time
 import unittest
 import wave
@@ -106,6 +109,54 @@ class AudioStream(unittest.TestCase):
                 self.assertEqual(kiva.errors(), "*** waveOutOpen failed!\n")
                 self.assertEqual(kiva.stderr().count("*** waveOutOpen failed!\n"), 1, kiva.stderr())
                 self.assertNotIn("ALSA", kiva.stderr())
+
+
+class SilentSoundServer:
+    """A sound server that takes every connection and never answers (a hung PulseAudio), at a
+    socket that PULSE_SERVER names."""
+
+    def __init__(self, folder):
+        self.path = pathlib.Path(folder) / "native"
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(str(self.path))
+        self.listener.listen(8)
+        self.clients = []
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            self.clients.append(client)  # held open, never read
+
+    def close(self):
+        self.listener.close()
+        for client in self.clients:
+            client.close()
+
+
+class SoundServerThatDoesNotAnswer(unittest.TestCase):
+    QUIT_SECONDS = 0.9  # the README's bound on the end after a quit signal
+
+    def test_the_display_runs_silent_and_a_quit_signal_still_ends_it(self):
+        with tempfile.TemporaryDirectory(prefix="kiva-pulse-") as folder:
+            server = SilentSoundServer(folder)
+            env = {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": f"unix:{server.path}",
+                   "PULSE_CLIENTCONFIG": os.devnull, "TARN_TRACE_FRAMES": "1"}
+            try:
+                with e2e.Kiva(["/s"], env=env) as kiva:
+                    kiva.start()
+                    # The open gives up after about a second; the frames come.
+                    kiva.wait_stderr("frames: first shown", timeout=10)
+                    self.assertTrue(server.clients, "SDL never reached the sound server")
+                    self.assertEqual(kiva.errors(), "*** waveOutOpen failed!\n")
+                    code, seconds = e2e.quit_with(kiva, signal.SIGTERM)
+                    self.assertEqual(code, -signal.SIGTERM, kiva.stderr())
+                    self.assertLess(seconds, self.QUIT_SECONDS, f"SIGTERM took {seconds:.3f} s")
+            finally:
+                server.close()
 
 
 if __name__ == "__main__":

@@ -23,12 +23,14 @@ NOBODY = 65534
 
 
 class CuttingDisplay:
-    """A display that passes every connection through to a real X server until the client asks
-    for GLX, and then breaks it: the server gone in the middle of the window's set-up."""
+    """A display that passes every connection through to a real X server until the client names
+    `cut_at` in a request (an extension it asks for), and then breaks it: the server gone at
+    that point of the window's set-up."""
 
     SOCKETS = pathlib.Path("/tmp/.X11-unix")
 
-    def __init__(self, real_display):
+    def __init__(self, real_display, cut_at=b"GLX"):
+        self.cut_at = cut_at
         self.real = str(self.SOCKETS / f"X{real_display.lstrip(':')}")
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         for number in range(700, 800):
@@ -65,7 +67,7 @@ class CuttingDisplay:
                     data = client.recv(65536)
                     if not data:
                         return
-                    if answered and b"GLX" in data:
+                    if answered and self.cut_at in data:
                         self.cuts += 1
                         return
                     server.sendall(data)
@@ -178,20 +180,29 @@ class Faults(unittest.TestCase):
     def test_a_display_lost_during_the_set_up_ends_with_the_programs_own_line(self):
         # Xlib's own end would print its line and exit() under whatever runs (or crash in the
         # GL driver): the program's handler is there before the display is opened.
+        cases = [
+            (["/s"], b"GLX"),  # as GLX is asked for
+            (["--root"], b"GLX"),
+            # In the middle of the GL driver's set-up on the connection (its shared-memory
+            # query), where the driver crashes on the connection it has lost.
+            (["--root"], b"MIT-SHM"),
+        ]
         server, display = e2e.start_xvfb((400, 300))
-        cutting = CuttingDisplay(display)
         try:
-            for args in (["/s"], ["--root"]):
-                with self.subTest(args=args), e2e.Kiva(args, env={"DISPLAY": cutting.display,
-                                                                  "WAYLAND_DISPLAY": None}) as kiva:
-                    kiva.start()
-                    self.assertEqual(kiva.wait(timeout=10), 1, kiva.stderr())
-                    self.assertGreater(cutting.cuts, 0)
-                    self.assertIn("Display connection lost; ending.\n", kiva.stderr())
-                    self.assertEqual(kiva.errors(), "Display connection lost; ending.\n")
-                    self.assertNotIn("Entering message loop...", kiva.stderr())
+            for args, cut_at in cases:
+                cutting = CuttingDisplay(display, cut_at)
+                try:
+                    with self.subTest(args=args, cut_at=cut_at), \
+                            e2e.Kiva(args, env={"DISPLAY": cutting.display, "WAYLAND_DISPLAY": None}) as kiva:
+                        kiva.start()
+                        self.assertEqual(kiva.wait(timeout=10), 1, kiva.stderr())
+                        self.assertGreater(cutting.cuts, 0)
+                        self.assertIn("Display connection lost; ending.\n", kiva.stderr())
+                        self.assertEqual(kiva.errors(), "Display connection lost; ending.\n")
+                        self.assertNotIn("Entering message loop...", kiva.stderr())
+                finally:
+                    cutting.close()
         finally:
-            cutting.close()
             e2e.stop_xvfb(server)
 
     def test_display_going_away_ends_the_program(self):

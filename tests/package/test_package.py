@@ -44,6 +44,9 @@ LAYOUT = {"lib/kiva/kiva", "lib/kiva/ZRObject.so", "lib/kiva/platform.cfg", HACK
           "share/xscreensaver/config/kiva.xml", "share/applications/screensavers/kiva.desktop",
           "share/man/man6/kiva.6"}
 PACKAGE_DOCS = {"share/doc/kiva/copyright", "share/doc/kiva/changelog.gz"}
+# The package's system settings: a conffile in /etc, and the program's folder's link to it.
+CONFFILE = "/etc/kiva/platform.cfg"
+SETTINGS_LINK = "lib/kiva/platform.cfg"
 EXECUTABLES = {"lib/kiva/kiva"}
 
 SETTLE_SECONDS = 1.0
@@ -119,13 +122,13 @@ class Tree(unittest.TestCase):
         self.server, self.display = xsession.start_xvfb(SCREEN)
         self.addCleanup(xsession.stop_xvfb, self.server)
 
-    def assert_layout(self, prefix, expected):
+    def assert_layout(self, prefix, expected, links=()):
         self.assertEqual(files_below(prefix), expected)
         link = prefix / HACK
         self.assertTrue(link.is_symlink())
         self.assertEqual(os.readlink(link), LINK_TARGET)
         self.assertEqual(link.resolve(), (prefix / "lib/kiva/kiva").resolve())
-        for name in expected - {HACK}:
+        for name in expected - {HACK} - set(links):
             mode = (prefix / name).stat().st_mode & 0o777
             self.assertEqual(mode, 0o755 if name in EXECUTABLES else 0o644, name)
 
@@ -196,8 +199,15 @@ class Package(Tree):
         run("dpkg-deb", "-x", DEB, self.root)
         usr = self.root / "usr"
         expected = {name + ".gz" if name.endswith(".6") else name for name in LAYOUT} | PACKAGE_DOCS
-        self.assert_layout(usr, expected)
+        self.assert_layout(usr, expected, links=[SETTINGS_LINK])
         self.assert_desktop_entry(usr, "/usr/" + HACK)
+        # The system's settings are the conffile, which dpkg keeps when it is edited; the program
+        # reads it through the link in its folder.
+        self.assertEqual(files_below(self.root / "etc"), {"kiva/platform.cfg"})
+        self.assertEqual((self.root / CONFFILE.lstrip("/")).read_bytes(), (SOURCE / "platform.cfg").read_bytes())
+        self.assertEqual(os.readlink(usr / SETTINGS_LINK), CONFFILE)
+        self.assertEqual(run("dpkg-deb", "-I", DEB, "conffiles").split(), [CONFFILE])
+        self.assertIn(" conffiles", run("dpkg-deb", "-I", DEB))
         run("gzip", "-t", usr / "share/man/man6/kiva.6.gz")
 
         settings = ET.parse(usr / "share/xscreensaver/config/kiva.xml").getroot()
@@ -212,6 +222,10 @@ class Package(Tree):
 
     def test_program_runs_from_the_unpacked_package(self):
         run("dpkg-deb", "-x", DEB, self.root)
+        # The link names /etc as an installed package has it: here, the unpacked tree's.
+        link = self.root / "usr" / SETTINGS_LINK
+        link.unlink()
+        link.symlink_to(self.root / CONFFILE.lstrip("/"))
         # The way a saver starts it: through the link, into a window of another client's.
         with SaverWindow(800, 600, env=dict(os.environ, DISPLAY=self.display)) as window:
             geometry = self.run_program(self.root / "usr", args=["--window-id", hex(window.id)],
@@ -261,10 +275,32 @@ class SystemInstall(unittest.TestCase):
         self.assertEqual([line for line in (done.stdout + done.stderr).splitlines()
                           if "warning" in line], [])
         self.assertFalse(installed())
+        # Removed, the package leaves its conffile alone; purged, that goes too.
         left = [p for p in paths if (p.is_symlink() or p.exists()) and not p.is_dir()]
-        self.assertEqual(left, [])
+        self.assertEqual(left, [pathlib.Path(CONFFILE)])
         for folder in ("/usr/lib/kiva", "/usr/share/doc/kiva"):
             self.assertFalse(os.path.lexists(folder), folder)
+        run("dpkg", "--purge", "kiva")
+        self.assertFalse(os.path.lexists(pathlib.Path(CONFFILE).parent))
+
+    def test_an_edited_conffile_survives_reinstalling_the_package(self):
+        if installed():
+            self.skipTest("kiva is installed here already")
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        self.addCleanup(subprocess.run, ["dpkg", "--purge", "kiva"], capture_output=True)
+        done = subprocess.run([*APT, "install", str(DEB.resolve())], env=env, capture_output=True,
+                              text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(run("dpkg-query", "-W", "-f=${Conffiles}", "kiva").split()[0], CONFFILE)
+        self.assertEqual(pathlib.Path("/usr", SETTINGS_LINK).resolve(), pathlib.Path(CONFFILE))
+        edited = (SOURCE / "platform.cfg").read_text() + "fireworks = 7\nflash = 20\n"
+        pathlib.Path(CONFFILE).write_text(edited)
+
+        done = subprocess.run([*APT, "install", "--reinstall", str(DEB.resolve())], env=env,
+                              capture_output=True, text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(pathlib.Path(CONFFILE).read_text(), edited)
+        self.assertEqual(pathlib.Path("/usr", SETTINGS_LINK).read_text(), edited)
 
 
 DIST = DEB.parent

@@ -7,9 +7,13 @@ ScriptedSdlAudio& ScriptedSdlAudio::Get() {
 }
 
 void ScriptedSdlAudio::Reset() {
+    openGate.Open();
     closeGate.Open();
     std::lock_guard<std::mutex> guard(lock);
     openId = 0;
+    opens = unpaused = 0;
+    outputGone = false;
+    watches.clear();
     callback = nullptr;
     userdata = nullptr;
     closesBegun = closesFinished = closing = 0;
@@ -22,7 +26,7 @@ void ScriptedSdlAudio::Pull(int bytes) {
     void* data;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (openId == 0 || closing > 0) return;
+        if (openId == 0 || closing > 0 || outputGone) return;
         fill = callback;
         data = userdata;
     }
@@ -52,9 +56,80 @@ std::vector<std::string> ScriptedSdlAudio::Faults() {
 
 void ScriptedSdlAudio::Fault(const std::string& what) { faults.push_back(what); }
 
-SDL_AudioDeviceID ScriptedSdlAudio::Open(const SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
+void ScriptedSdlAudio::RemoveOutput() {
+    SDL_AudioDeviceID id;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        outputGone = true;
+        id = openId;
+    }
+    Report(SDL_AUDIODEVICEREMOVED, id);
+}
+
+void ScriptedSdlAudio::ReturnOutput() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        outputGone = false;
+    }
+    Report(SDL_AUDIODEVICEADDED, 0);
+}
+
+// As SDL does: the watches are called on the thread that noted the change.
+void ScriptedSdlAudio::Report(Uint32 type, SDL_AudioDeviceID which) {
+    std::vector<std::pair<SDL_EventFilter, void*>> called;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        called = watches;
+    }
+    SDL_Event event{};
+    event.adevice.type = type;
+    event.adevice.which = which;
+    for (auto& watch : called) watch.first(watch.second, &event);
+}
+
+void ScriptedSdlAudio::AwaitOpens(int count) {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [&] { return opens >= count; });
+}
+
+bool ScriptedSdlAudio::DeviceOpen() {
     std::lock_guard<std::mutex> guard(lock);
+    return openId != 0;
+}
+
+int ScriptedSdlAudio::Unpaused() {
+    std::lock_guard<std::mutex> guard(lock);
+    return unpaused;
+}
+
+void ScriptedSdlAudio::Pause(SDL_AudioDeviceID id, int pause) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (id != openId) Fault("a device played that is not open");
+    if (pause == 0) ++unpaused;
+}
+
+void ScriptedSdlAudio::AddWatch(SDL_EventFilter filter, void* data) {
+    std::lock_guard<std::mutex> guard(lock);
+    watches.emplace_back(filter, data);
+}
+
+void ScriptedSdlAudio::DelWatch(SDL_EventFilter filter, void* data) {
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto at = watches.begin(); at != watches.end(); ++at) {
+        if (at->first == filter && at->second == data) {
+            watches.erase(at);
+            return;
+        }
+    }
+}
+
+SDL_AudioDeviceID ScriptedSdlAudio::Open(const SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
+    openGate.Wait();
+    std::lock_guard<std::mutex> guard(lock);
+    if (outputGone) return 0;
     if (openId != 0) Fault("a second device opened");
+    ++opens;
+    changed.notify_all();
     *obtained = *desired;
     obtained->silence = 128;
     callback = desired->callback;
@@ -113,7 +188,11 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* des
     return ScriptedSdlAudio::Get().Open(desired, obtained);
 }
 
-void SDL_PauseAudioDevice(SDL_AudioDeviceID, int) {}
+void SDL_PauseAudioDevice(SDL_AudioDeviceID id, int pause) { ScriptedSdlAudio::Get().Pause(id, pause); }
+
+void SDL_AddEventWatch(SDL_EventFilter filter, void* userdata) { ScriptedSdlAudio::Get().AddWatch(filter, userdata); }
+
+void SDL_DelEventWatch(SDL_EventFilter filter, void* userdata) { ScriptedSdlAudio::Get().DelWatch(filter, userdata); }
 
 void SDL_CloseAudioDevice(SDL_AudioDeviceID id) { ScriptedSdlAudio::Get().CloseDevice(id); }
 

@@ -20,6 +20,7 @@ void ScriptedWinMm::Reset() {
     callback = nullptr;
     prepared.clear();
     queued.clear();
+    writes = 0;
     armed = false;
     faults.clear();
 }
@@ -78,6 +79,16 @@ bool ScriptedWinMm::HandleOpen() {
     return open;
 }
 
+void ScriptedWinMm::AwaitHandleClosed() {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [this] { return !open; });
+}
+
+int ScriptedWinMm::Writes() {
+    std::lock_guard<std::mutex> guard(lock);
+    return writes;
+}
+
 int ScriptedWinMm::PreparedCount() {
     std::lock_guard<std::mutex> guard(lock);
     return static_cast<int>(prepared.size());
@@ -106,6 +117,7 @@ void ScriptedWinMm::Notify(UINT message, WAVEHDR* header) {
 }
 
 MMRESULT ScriptedWinMm::Open(HWAVEOUT* handle, DWORD_PTR function, DWORD_PTR value) {
+    PauseIf(Call::Open);
     std::lock_guard<std::mutex> guard(lock);
     if (open) faults.push_back("waveOutOpen while a device is open");
     open = true;
@@ -138,6 +150,7 @@ MMRESULT ScriptedWinMm::Write(HWAVEOUT handle, WAVEHDR* header) {
     }
     header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     queued.push_back(header);
+    ++writes;
     return MMSYSERR_NOERROR;
 }
 
@@ -183,6 +196,7 @@ MMRESULT ScriptedWinMm::Close(HWAVEOUT handle) {
     std::lock_guard<std::mutex> guard(lock);
     open = false;
     callback = nullptr;
+    changed.notify_all();
     return MMSYSERR_NOERROR;
 }
 

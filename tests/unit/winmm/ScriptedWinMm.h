@@ -1,4 +1,5 @@
 #pragma once
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -14,13 +15,13 @@
 // notes every call winmm would fail or crash on.
 class ScriptedWinMm {
 public:
-    enum class Call { Write, Unprepare, Close };
+    enum class Call { Open, Write, Unprepare, Close };
 
     static ScriptedWinMm& Get();
     void Reset();
 
-    // The next call of this kind waits (a write before it begins, an unprepare
-    // once it has done its work, a close before it begins) until Release.
+    // The next call of this kind waits (an open, a write or a close before it
+    // begins, an unprepare once it has done its work) until Release.
     void PauseNext(Call call);
     void AwaitPaused();
     void Release();
@@ -29,7 +30,9 @@ public:
     void PlayNext();
 
     bool HandleOpen();
+    void AwaitHandleClosed();
     int PreparedCount();
+    int Writes();  // blocks written, in all
     std::vector<std::string> Faults();
 
     MMRESULT Open(HWAVEOUT* handle, DWORD_PTR callback, DWORD_PTR instance);
@@ -47,11 +50,13 @@ private:
     void Notify(UINT message, WAVEHDR* header);
 
     std::mutex lock;
+    std::condition_variable changed;
     bool open = false;
     Callback callback = nullptr;
     DWORD_PTR instance = 0;
     std::set<WAVEHDR*> prepared;
     std::deque<WAVEHDR*> queued;
+    int writes = 0;
     bool armed = false;
     Call armedCall = Call::Write;
     std::shared_ptr<Gate> pause;

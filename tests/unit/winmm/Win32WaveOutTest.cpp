@@ -1,18 +1,50 @@
-// The winmm wave-out device against a scripted winmm: a close from another
-// thread while the device's worker is in the middle of an owner's call, with
-// the race's window held open by the scripted winmm. Built with ASan and TSan
-// too, where a header freed twice or used after its free is reported.
+// The winmm wave-out device against a scripted winmm: the wave-out contract's
+// suite, and what only winmm does: the owner's own winmm calls, which a close
+// from another thread meets in the middle, with the race's window held open by
+// the scripted winmm. Built with ASan and TSan too, where a header freed twice
+// or used after its free is reported.
 #include <gtest/gtest.h>
 #include <atomic>
 #include <vector>
 #include "QueuedBlocks.h"
 #include "ScriptedWinMm.h"
+#include "WaveOutContract.h"
 #include "framework/win32/Win32WaveOut.h"
 
 namespace {
 
+using wave_out_contract::Hold;
+
+struct WinMmPlatform {
+    static ScriptedWinMm& WinMm() { return ScriptedWinMm::Get(); }
+    static WaveOutDriver* Driver() { return Win32WaveOutDriver(); }
+    static void Reset() { WinMm().Reset(); }
+    static void PlayNext() { WinMm().PlayNext(); }
+    static void HoldNext(Hold hold) {
+        WinMm().PauseNext(hold == Hold::Open ? ScriptedWinMm::Call::Open : ScriptedWinMm::Call::Close);
+    }
+    static void AwaitHeld(Hold) { WinMm().AwaitPaused(); }
+    static void ReleaseHeld() { WinMm().Release(); }
+    static bool DeviceOpen() { return WinMm().HandleOpen(); }
+    static int Played() { return WinMm().Writes(); }
+    static void CleanUp() { Win32WaveOutCleanUp(); }
+    static std::vector<std::string> Faults() {
+        std::vector<std::string> faults = WinMm().Faults();
+        if (!WinMm().HandleOpen() && WinMm().PreparedCount() != 0) faults.push_back("a header was left prepared");
+        return faults;
+    }
+};
+
+}  // namespace
+
+namespace wave_out_contract {
+INSTANTIATE_TYPED_TEST_SUITE_P(WinMm, WaveOutContract, WinMmPlatform);
+}  // namespace wave_out_contract
+
+namespace {
+
 // What the owner does with the first block handed back, on the device's worker.
-enum class OwnerStep { Unprepare, Write, Close };
+enum class OwnerStep { Unprepare, Write };
 
 struct Owner {
     OwnerStep step = OwnerStep::Write;
@@ -30,7 +62,6 @@ void OwnerCallback(WaveOutDevice* device, unsigned message, uintptr_t, uintptr_t
         switch (owner->step) {
         case OwnerStep::Unprepare: driver->UnprepareHeader(device, header); break;  // a stream closing
         case OwnerStep::Write: driver->Write(device, header); break;                // a stream going on
-        case OwnerStep::Close: driver->Close(device); break;                        // the last block back
         }
     }
     --owner->running;
@@ -49,9 +80,6 @@ const RaceCase kCases[] = {
     // Another thread's Close meets the worker between queueing a block and waveOutWrite:
     // the header must still be there for winmm.
     {"CloseDuringWrite", OwnerStep::Write, ScriptedWinMm::Call::Write},
-    // The worker's own close is in flight (held in waveOutClose) when the other Close comes:
-    // that one waits for it.
-    {"CloseDuringTheWorkersClose", OwnerStep::Close, ScriptedWinMm::Call::Close},
 };
 
 class WinMmClose : public ::testing::TestWithParam<RaceCase> {
@@ -107,8 +135,7 @@ TEST_P(WinMmClose, EachHeaderHasOneOwnerAndCloseWaitsForTheWorker) {
     for (auto& block : stream.blocks) EXPECT_EQ(block.header.dwFlags & WHDR_INQUEUE, 0u);
 }
 
-// The same calls held for longer than Close waits: inside the owner's callback,
-// or (the callback's own close) inside the worker's close of the device.
+// The same calls held for longer than Close waits, inside the owner's callback.
 class WinMmAbandon : public WinMmClose {};
 
 TEST_P(WinMmAbandon, CloseThatRunsOutOfTimeSaysSo) {
@@ -117,7 +144,7 @@ TEST_P(WinMmAbandon, CloseThatRunsOutOfTimeSaysSo) {
     winmm.AwaitPaused();
 
     EXPECT_FALSE(driver->Close(device)) << "Close said the device was closed while it was not";
-    EXPECT_EQ(theOwner.running.load(), GetParam().step == OwnerStep::Close ? 0 : 1);
+    EXPECT_EQ(theOwner.running.load(), 1);
     EXPECT_TRUE(winmm.HandleOpen());
     // No new callback starts, and the blocks the device had are the owner's again.
     winmm.PlayNext();

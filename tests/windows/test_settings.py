@@ -1,0 +1,60 @@
+"""The user's own settings file on Windows, %APPDATA%\\Kiva\\platform.cfg, as the README tells a
+user to write it in Notepad: it takes effect over the program folder's platform.cfg key by key,
+and a fault in it is reported as one in platform.cfg is and ends the program the same way."""
+
+import unittest
+
+import kiva_wine as wine
+
+FAILED = "FAILED to load platform. Unable to continue!\n"
+
+
+class UserFile(unittest.TestCase):
+    def setUp(self):
+        session = wine.session()
+        code, output = session.wine_run("cmd", "/c", "echo", "%APPDATA%")
+        self.assertEqual(code, 0, output)
+        self.windows_path = output.strip().splitlines()[-1].strip() + "\\Kiva\\platform.cfg"
+        self.path = session.host_path(self.windows_path)
+        self.assertFalse(self.path.exists(), "left by another test")
+        self.path.parent.mkdir(parents=True, exist_ok=True)
+        self.addCleanup(self.path.unlink, missing_ok=True)
+
+    def write(self, text):
+        # As Notepad saves it: "UTF-8 with BOM", CR LF line ends.
+        self.path.write_bytes(b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode())
+
+    def window_size(self):
+        """The outer size of the window a run shows (the client's and the frame's)."""
+        with wine.Kiva(["/s"]) as kiva:
+            kiva.start()
+            window = kiva.wait_window()
+            kiva.wait_debug("Entering message loop...")
+            size = wine.window_geometry(window)[2:]
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
+            self.assertEqual(kiva.errors(), "")
+            return size
+
+    def test_the_users_file_over_the_programs_folder_key_by_key(self):
+        # The folder's platform.cfg says a window of 800 x 600; the user's file the width alone.
+        width, height = self.window_size()
+        self.write("# mine\nwidth = 640\n")
+        self.assertEqual(self.window_size(), (width - 160, height))
+
+    def test_a_fault_in_it_is_reported_as_one_in_platform_cfg(self):
+        reference = wine.Kiva(["/s"], platform="fullscreen = no\nwidth = wide\n")
+        reference.start()
+        reference_code = reference.wait()
+        self.write("volume = 50\nflash = bright\n")
+        code, _, kiva = wine.run_once(["/s"])
+        self.assertEqual(code, reference_code)
+        self.assertEqual(kiva.errors(), FAILED)
+        fault = (f"{self.windows_path}:2: bad value 'bright' for flash "
+                 "(expected a whole number of per cent from 0 to 100)\n")
+        self.assertEqual(kiva.debug().lower().count(fault.lower()), 1, kiva.debug())
+        self.assertNotIn("Creating window...", kiva.debug())
+
+
+if __name__ == "__main__":
+    unittest.main()
