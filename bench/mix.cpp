@@ -1,5 +1,5 @@
-// MixBlock over one 882-byte block with a number of sounds playing, and with
-// the playbacks a stalled output leaves waiting.
+// MixBlock over one 882-byte block with a number of sounds playing (at full
+// volume and at half), and with the playbacks a stalled output leaves waiting.
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "app/KivaApp.h"
@@ -85,7 +85,17 @@ void BM_MixBlockAfterStall(benchmark::State& state) {
 
 }  // namespace
 
+// The same below full volume, which scales the whole block once more.
+void BM_MixBlockHalfVolume(benchmark::State& state) {
+    PlatformSettings settings;
+    settings.volume = 50;
+    Tarn::SetPlatform(settings);
+    BM_MixBlock(state);
+    Tarn::SetPlatform(PlatformSettings());
+}
+
 BENCHMARK(BM_MixBlock)->Arg(0)->Arg(1)->Arg(4)->Arg(16);
+BENCHMARK(BM_MixBlockHalfVolume)->Arg(0)->Arg(4);
 BENCHMARK(BM_MixBlockFinishingMany)->Arg(32)->Arg(10000)->Arg(30000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixBlockAfterStall)->Arg(10000)->Arg(30000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -17,3 +17,4 @@ done
 # The frame benchmark drives Mesa's rasteriser threads too: not pinned.
 "$build/bin/bench_frame" $aggregates
 python3 "$root/bench/measure-program.py" --build "$build" --threads "$LP_NUM_THREADS"
+python3 "$root/bench/measure-flashes.py" --build "$build"
