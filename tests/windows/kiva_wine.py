@@ -126,6 +126,19 @@ class Session:
         code, output = self.wine_run("reg", "query", key, *(["/v", value] if value else []))
         return output if code == 0 else None
 
+    def processes(self, text):
+        """Command lines of the running Windows programs of this prefix whose line holds text."""
+        prefix = f"WINEPREFIX={self.env['WINEPREFIX']}".encode() + b"\0"
+        found = []
+        for proc in pathlib.Path("/proc").glob("[0-9]*"):
+            try:
+                line = (proc / "cmdline").read_bytes()
+                if text.encode() in line and prefix in (proc / "environ").read_bytes():
+                    found.append(line.replace(b"\0", b" ").decode(errors="replace").strip())
+            except OSError:
+                continue  # ended meanwhile
+        return found
+
     def new_folder(self):
         self.runs += 1
         folder = self.root / f"run{self.runs:02d}"

@@ -71,21 +71,6 @@ def install(*args):
     return wine.session().host_path(reg_value(UNINSTALL, "InstallLocation"))
 
 
-# Waits until no Kiva installer or uninstaller runs (none holds their mutex); exit code 0 then.
-SETUP_WAITER = r"""
-#include <windows.h>
-int main(void) {
-    HANDLE mutex = CreateMutexW(NULL, FALSE, L"Global\\KivaSetup");
-    DWORD waited = WaitForSingleObject(mutex, 60000);
-    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
-        ReleaseMutex(mutex);
-        return 0;
-    }
-    return 1;
-}
-"""
-
-
 def uninstall(folder=FOLDER):
     host = wine.session().host_path(folder)
     code, output = wine.session().wine_run(folder + r"\Uninstall.exe", "/S", timeout=SETUP_SECONDS)
@@ -94,8 +79,9 @@ def uninstall(folder=FOLDER):
     # would find it still running.
     wine.wait_until(lambda: not host.exists() and wine.session().reg_query(UNINSTALL) is None, SETUP_SECONDS,
                     step=0.1, what="the folder and the entry to go")
-    code, output = wine.session().wine_run(wine.helper("setup_waiter", SETUP_WAITER), timeout=SETUP_SECONDS)
-    assert code == 0, f"the uninstaller did not end: {output}"
+    # NSIS names that copy ~nsuN.tmp\Un.exe.
+    wine.wait_until(lambda: not wine.session().processes("\\~nsu"), SETUP_SECONDS, step=0.05,
+                    what="the uninstaller's working copy to end")
 
 
 def uninstall_waited(folder=FOLDER):

@@ -49,10 +49,10 @@ class UserFile(unittest.TestCase):
         self.write("volume = 50\nflash = bright\n")
         code, _, kiva = wine.run_once(["/s"])
         self.assertEqual(code, reference_code)
-        self.assertEqual(kiva.errors(), FAILED)
         fault = (f"{self.windows_path}:2: bad value 'bright' for flash "
                  "(expected a whole number of per cent from 0 to 100)\n")
-        self.assertEqual(kiva.debug().lower().count(fault.lower()), 1, kiva.debug())
+        # As for platform.cfg: the fault, then the entry's line, both failure lines in errors.txt.
+        self.assertEqual(kiva.errors().lower(), (fault + FAILED).lower())
         self.assertNotIn("Creating window...", kiva.debug())
 
 
