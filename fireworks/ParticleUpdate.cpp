@@ -43,11 +43,17 @@ constexpr float kFlameGreenStart = 0.3f;
 constexpr float kFlameFadeRate = 2.0f;  // life and green per second
 constexpr float kFlameDriftScale = 3.0f;
 
-// Each draw is its own statement: the order of draws is part of the behaviour.
-void EmitSmoke(SmokeParticle& p, const float* at) {
+// A new particle starts at the owner's place.
+template <class Particle>
+void PlaceAt(Particle& p, const float* at) {
     p.x = at[0];
     p.y = at[1];
     p.z = at[2];
+}
+
+// Each draw is its own statement: the order of draws is part of the behaviour.
+void EmitSmoke(SmokeParticle& p, const float* at) {
+    PlaceAt(p, at);
     p.grey = kSmokeGreyMin + kSmokeGreySpan * RandomFraction();
     p.life = kSmokeLifeMin + kSmokeLifeSpan * RandomFraction();
     p.fadeRate = kSmokeFadeMin + kSmokeFadeSpan * RandomFraction();
@@ -57,9 +63,7 @@ void EmitSmoke(SmokeParticle& p, const float* at) {
 }
 
 void EmitFlame(FlameParticle& p, const float* at, float phase) {
-    p.x = at[0];
-    p.y = at[1];
-    p.z = at[2];
+    PlaceAt(p, at);
     p.life = kFlameLifeMin + kFlameLifeSpan * RandomFraction();
     p.vy = kFlameRiseMin + kFlameRiseSpan * RandomFraction();
     p.vx = kFlameSideMin + kFlameSideSpan * RandomFraction();
@@ -74,9 +78,7 @@ void SparkBurst::Burst() {
     deadCount = 0;
     const float* at = owner->position;
     for (Spark& s : sparks) {
-        s.x = at[0];
-        s.y = at[1];
-        s.z = at[2];
+        PlaceAt(s, at);
         s.life = kSparkLifeMin + kSparkLifeSpan * RandomFraction();
         s.vx = kSparkSpeedMin + kSparkSpeedSpan * RandomFraction();
         s.vz = kSparkSpeedMin + kSparkSpeedSpan * RandomFraction();

@@ -255,25 +255,30 @@ class SystemInstall(unittest.TestCase):
         if errors.parent.is_dir() and not any(errors.parent.iterdir()):
             errors.parent.rmdir()
 
-    def test_install_and_remove(self):
+    def apt(self, *args):
+        """apt-get ARGS, as a user runs it, which must succeed; its output."""
+        done = subprocess.run([*APT, *args], env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"),
+                              capture_output=True, text=True, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        return done.stdout + done.stderr
+
+    def install(self):
+        """The package installed from its file, purged when the test ends."""
         if installed():
             self.skipTest("kiva is installed here already")
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         self.addCleanup(subprocess.run, ["dpkg", "--purge", "kiva"], capture_output=True)
-        done = subprocess.run([*APT, "install", str(DEB.resolve())], env=env, capture_output=True,
-                              text=True, timeout=600)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.apt("install", str(DEB.resolve()))
+
+    def test_install_and_remove(self):
+        self.install()
         paths = [pathlib.Path(p) for p in run("dpkg", "-L", "kiva").splitlines()]
         self.assertEqual(pathlib.Path("/usr", HACK).resolve(), pathlib.Path("/usr/lib/kiva/kiva"))
         errors = pathlib.Path("/usr/lib/kiva/errors.txt")
         errors.write_text("Unable to create window\n")
         self.addCleanup(self.remove_own, errors)
 
-        done = subprocess.run([*APT, "remove", "kiva"], env=env, capture_output=True, text=True,
-                              timeout=600)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        self.assertEqual([line for line in (done.stdout + done.stderr).splitlines()
-                          if "warning" in line], [])
+        removal = self.apt("remove", "kiva")
+        self.assertEqual([line for line in removal.splitlines() if "warning" in line], [])
         self.assertFalse(installed())
         # Removed, the package leaves its conffile alone; purged, that goes too.
         left = [p for p in paths if (p.is_symlink() or p.exists()) and not p.is_dir()]
@@ -284,21 +289,13 @@ class SystemInstall(unittest.TestCase):
         self.assertFalse(os.path.lexists(pathlib.Path(CONFFILE).parent))
 
     def test_an_edited_conffile_survives_reinstalling_the_package(self):
-        if installed():
-            self.skipTest("kiva is installed here already")
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        self.addCleanup(subprocess.run, ["dpkg", "--purge", "kiva"], capture_output=True)
-        done = subprocess.run([*APT, "install", str(DEB.resolve())], env=env, capture_output=True,
-                              text=True, timeout=600)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.install()
         self.assertEqual(run("dpkg-query", "-W", "-f=${Conffiles}", "kiva").split()[0], CONFFILE)
         self.assertEqual(pathlib.Path("/usr", SETTINGS_LINK).resolve(), pathlib.Path(CONFFILE))
         edited = (SOURCE / "platform.cfg").read_text() + "fireworks = 7\nflash = 20\n"
         pathlib.Path(CONFFILE).write_text(edited)
 
-        done = subprocess.run([*APT, "install", "--reinstall", str(DEB.resolve())], env=env,
-                              capture_output=True, text=True, timeout=600)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.apt("install", "--reinstall", str(DEB.resolve()))
         self.assertEqual(pathlib.Path(CONFFILE).read_text(), edited)
         self.assertEqual(pathlib.Path("/usr", SETTINGS_LINK).read_text(), edited)
 

@@ -63,6 +63,17 @@ class WaveOutput(unittest.TestCase):
             self.assertEqual(kiva.errors(), "")
             self.assertNotIn("waveOutOpen failed", kiva.debug())
 
+    def test_with_sound_off_no_device_is_opened(self):
+        with wine.Kiva(["/s"], platform=wine.WINDOWED_CFG + "sound = no\n") as kiva:
+            kiva.start()
+            kiva.wait_window()
+            time.sleep(2)
+            kiva.key("Escape")
+            self.assertEqual(kiva.wait(), 0)
+            self.assertEqual(kiva.audio(), b"", "the wave output was opened")
+            self.assertEqual(kiva.errors(), "")
+            self.assertNotIn("waveOut", kiva.debug())
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
