@@ -72,7 +72,10 @@ void WaveOutWorker::CallOwner(WaveHeader* header) {
 void WaveOutWorker::Run(std::shared_ptr<WaveOutWorker> device) {
     const bool opened = device->OpenPlatform();
     // A failed open leaves nothing running: gone from the registry before the owner hears of it.
-    if (!opened) Unregister(device);
+    if (!opened) {
+        device->LeaveWorkerThread();
+        Unregister(device);
+    }
     std::unique_lock<std::mutex> guard(device->lock);
     device->opening = false;
     device->opened = opened;
@@ -95,6 +98,7 @@ void WaveOutWorker::Run(std::shared_ptr<WaveOutWorker> device) {
     // From here on nothing of the owner's is touched: only the device, kept
     // alive by this thread, and the registry, which is never destroyed.
     device->ClosePlatform();
+    device->LeaveWorkerThread();
     Unregister(device);
 }
 

@@ -78,6 +78,9 @@ protected:
     // mending the platform device. May unlock meanwhile; returns with the lock
     // held, and soon when `closed` is set.
     virtual void Repair(std::unique_lock<std::mutex>&) {}
+    // On the worker, without the lock, as its thread ends (whether or not the
+    // open succeeded): let go of what the platform keeps for this thread.
+    virtual void LeaveWorkerThread() {}
 
 private:
     static void Run(std::shared_ptr<WaveOutWorker> device);

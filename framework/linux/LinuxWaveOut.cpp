@@ -99,6 +99,10 @@ protected:
         watching = false;
     }
 
+    // SDL keeps an error buffer for each thread that calls it and frees it only
+    // for threads of its own.
+    void LeaveWorkerThread() override { SDL_TLSCleanup(); }
+
     bool NeedsRepair() const override { return removed; }
 
     void Repair(std::unique_lock<std::mutex>& guard) override {
