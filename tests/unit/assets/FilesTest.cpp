@@ -20,6 +20,7 @@ struct FileKind {
     const char* label;
     std::function<Pointer<ZRFile>()> make;  // returns a file with the ten bytes open
 };
+void PrintTo(const FileKind& row, std::ostream* out) { *out << row.label; }
 
 Pointer<ZRFile> OpenMemory() {
     Pointer<ZRFile> f = FileOf(kTen);

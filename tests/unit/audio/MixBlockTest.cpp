@@ -20,6 +20,7 @@ struct MixCase {
     std::vector<int> survivors;                   // which are left at the end, in list order
     int volume = 100;                             // the volume setting, %
 };
+void PrintTo(const MixCase& row, std::ostream* out) { *out << row.name; }
 
 std::vector<uint8_t> Samples(int count, int value, int last = -1) {
     std::vector<uint8_t> s(static_cast<size_t>(count), static_cast<uint8_t>(value));

@@ -98,6 +98,8 @@ struct StreamCase {
     int returned;
     bool sound = true;  // the sound setting
 };
+// A case by its name in the test lists, not as 200 bytes of hexadecimal.
+void PrintTo(const StreamCase& row, std::ostream* out) { *out << row.name; }
 
 const StreamCase kCases[] = {
     {"Healthy", false, {}, {}, {}, 3, 3, "Open P0 W0 P1 W1 P2 W2 W0 W1 W2 U0 U1 U2 C", {}, true, 3},

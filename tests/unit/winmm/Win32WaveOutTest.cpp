@@ -72,6 +72,7 @@ struct RaceCase {
     OwnerStep step;
     ScriptedWinMm::Call held;  // the owner's winmm call that the other thread's Close meets
 };
+void PrintTo(const RaceCase& row, std::ostream* out) { *out << row.name; }
 
 const RaceCase kCases[] = {
     // The clean-up's Close meets the worker inside waveOutUnprepareHeader: the
