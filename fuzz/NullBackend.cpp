@@ -12,6 +12,10 @@ bool ModuleExists(const char*) { return false; }
 void* OpenModule(const char*, std::string&) { return nullptr; }
 void CloseModule(void*) {}
 bool FindModuleResource(void*, const char*, const char*, const void**, size_t*) { return false; }
+std::unique_ptr<OpenedFile> OpenWithoutWaiting(const char*, std::string& reason) {
+    reason = "no files outside the input";
+    return nullptr;
+}
 std::unique_ptr<LoopClock> StartLoopClock() { return nullptr; }
 void ReleaseDevices() {}
 }  // namespace TarnBackend
