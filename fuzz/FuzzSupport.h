@@ -11,6 +11,9 @@ void SilenceLog();
 // the given components, rows padded to the unpack alignment in effect.
 void TouchPixels(const void* pixels, long width, long height, long components);
 
+// Every settings file the framework opens reads these bytes (until served again).
+void ServeSettingsFile(const void* data, size_t size);
+
 // Reads count bytes at data, so that ASan checks the whole span.
 void TouchBytes(const void* data, size_t count);
 

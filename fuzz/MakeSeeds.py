@@ -91,6 +91,11 @@ def main():
           archive_of([(n, small_member(n, members[n])) for n in names]))
     write(os.path.join(corpus, "archive"), "seed-empty.zrmf", archive_of([]))
     write(os.path.join(corpus, "archive"), "seed-cracker.zrmf", archive_of([("cracker.cob", members["cracker.cob"])]))
+    # The shipped settings, and a user's file of every key the display adds.
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform.cfg"), "rb") as f:
+        write(os.path.join(corpus, "settings"), "seed-platform.cfg", f.read())
+    write(os.path.join(corpus, "settings"), "seed-user.cfg",
+          b"fireworks = 20\nvolume = 50\nflash = 0\nshow_fps = yes\nsound = no\n")
 
 
 if __name__ == "__main__":
