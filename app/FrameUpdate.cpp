@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include "app/KivaApp.h"
@@ -74,7 +73,7 @@ void KivaApp::FlashBurst() {
     if (sinceFlashStart < kMinFlashGap) return;
     const int strength = Tarn::GetPlatform().flash;
     if (strength <= 0) return;
-    flashLevel = kFullFlash * (static_cast<float>(std::min(strength, 100)) / 100.0f);
+    flashLevel = kFullFlash * (static_cast<float>(strength) / 100.0f);
     sinceFlashStart = 0.0f;
 }
 

@@ -1,5 +1,4 @@
 #include "app/KivaApp.h"
-#include <algorithm>
 #include <mutex>
 #include "app/Vendor.h"
 
@@ -14,8 +13,6 @@ constexpr double kDefaultFieldOfView = 60.0;
 constexpr float kDefaultPitch = -17.0f;
 constexpr float kDefaultYaw = 20.0f;
 constexpr float kDefaultPosition[3] = {-3.0f, -0.8f, 7.0f};
-constexpr int kMinFireworks = 1;
-constexpr int kMaxFireworks = 20;
 
 }  // namespace
 
@@ -61,8 +58,7 @@ bool KivaApp::Initialise() {
     showKeyHelp = Tarn::GetInput()->KeysReachListeners();
 
     // Each burst launches its successor, so this many stay on their way.
-    const int first = std::clamp(Tarn::GetPlatform().fireworks, kMinFireworks, kMaxFireworks);
-    for (int i = 0; i < first; ++i) Launch();
+    for (int i = 0; i < Tarn::GetPlatform().fireworks; ++i) Launch();
 
     particleTexture = wallTexture = helpTexture = skyTexture = floorTexture = 0;
     leftTexture = rightTexture = frontTexture = backTexture = 0;

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstring>
 #include "app/KivaApp.h"
 
@@ -38,6 +37,6 @@ void KivaApp::MixBlock(unsigned char* buffer, int32_t n) {
     // Over the finished mix: the mixer averages, so the mix never leaves the
     // byte's range and needs no clip, and at full volume the block is the mix
     // itself, byte for byte.
-    const int volume = std::clamp(Tarn::GetPlatform().volume, 0, kFullVolume);
+    const int volume = Tarn::GetPlatform().volume;
     if (volume != kFullVolume) ScaleVolume(buffer, n, volume);
 }

@@ -1,5 +1,4 @@
 #include "HackMode.h"
-#include <SDL.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,8 +27,6 @@ const char* const kSources =
     "     XDG_CONFIG_HOME is unset), any of the keys;\n"
     "  4. with --root or --window-id, the options on the command line.\n"
     "A fault in a file (file:line: fault) or a bad value on the command line ends the program.\n";
-// SDL's output that plays nothing and touches no sound server, at the stream's own pace.
-const char* const kSilentAudioDriver = "dummy";
 
 bool IsOption(const char* argument, const char* name) {
     // XScreenSaver's programs take their options with one dash or two.
@@ -128,11 +125,7 @@ const char* EnterHackMode(int argc, const char* const* argv) {
     HackMode& settings = Settings();
     settings = ReadHackMode(argc, argv, std::getenv(kSaverWindowVariable));
     if (!settings.active) return nullptr;
-    // Over SDL_AUDIODRIVER too: the user turned the sound off in the saver's settings.
-    PlatformSettings switches;
-    std::string fault;
-    if (ApplyHackSettings(settings, switches, fault) && !switches.sound)
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, kSilentAudioDriver, SDL_HINT_OVERRIDE);
+    // --no-sound reaches the settings with the other switches: the stream then opens no device.
     return kScreenSaverSwitch;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <vector>
+#include "ScopedPlatform.h"
 #include "framework/common/Backend.h"
 
 namespace {
@@ -73,19 +74,13 @@ public:
     std::vector<float> frameTimes;
 };
 
-// The settings of one test in force, the defaults back afterwards.
-struct PlatformInForce {
-    explicit PlatformInForce(const PlatformSettings& settings) { Tarn::SetPlatform(settings); }
-    ~PlatformInForce() { Tarn::SetPlatform(PlatformSettings{}); }
-};
-
 // A saver's preview hidden for ten seconds and shown again: the scene goes on by one frame, not
 // by the ten seconds it was hidden, and nothing was updated or drawn meanwhile.
 TEST(MessageLoop, AWindowThatCouldNotBeDrawnResumesByOneFrame) {
     PlatformSettings settings;
     settings.vsync = false;
     settings.maxFps = 50;
-    PlatformInForce platform(settings);
+    ScopedPlatform platform(settings);
     ScriptedClock clock;
     ScriptedWindow window(clock, {true, false, true, true});
     ASSERT_TRUE(window.Create("scripted"));
@@ -118,7 +113,7 @@ TEST(MessageLoop, TheFrameRateLimitIsMaxFpsOrAFasterDisplaysRateUnderVsync) {
         SCOPED_TRACE(testing::Message() << "vsync " << c.vsync << ", " << c.refresh << " Hz, max_fps " << c.maxFps);
         PlatformSettings settings;
         settings.maxFps = c.maxFps;
-        PlatformInForce platform(settings);
+        ScopedPlatform platform(settings);
         ScriptedWindow window(clock, {});
         window.SetDisplay(c.vsync, c.refresh);
         EXPECT_EQ(window.FrameRateLimit(), c.limit);
