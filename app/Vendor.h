@@ -4,6 +4,6 @@
 #define KIVA_PRODUCT_NAME "Kiva"
 #define KIVA_COMPANY_NAME "Kiva Display Works"
 #define KIVA_AUTHORS "The Kiva developers"
-#define KIVA_COPYRIGHT "Copyright (C) The Kiva developers"
+#define KIVA_COPYRIGHT "Copyright (C) 2026 The Kiva developers"
 #define KIVA_TELEPHONE "+44 20 7946 0958"
 #define KIVA_EMAIL "support@kiva.example"

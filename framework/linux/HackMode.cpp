@@ -18,6 +18,9 @@ const char* const kUsage =
     "  --root                  draw into the window XSCREENSAVER_WINDOW names, else the root window\n"
     "  --window-id ID          draw into the window ID (0x... or decimal): the saver's preview\n"
     "  --help, --version       this text; the version\n";
+const char* const kLicence =
+    "License MIT <https://opensource.org/licenses/MIT>: you may use, change and share it; there is NO "
+    "WARRANTY.\n";
 const char* const kSources =
     "Where settings come from, each over the one before, key by key:\n"
     "  1. the defaults above;\n"
@@ -112,7 +115,7 @@ bool ApplyHackSettings(const HackMode& mode, PlatformSettings& settings, std::st
 bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text) {
     if (argc != 2) return false;
     if (IsOption(argv[1], "version")) {
-        text = "kiva " KIVA_VERSION "\n";
+        text = "kiva " KIVA_VERSION "\n" KIVA_COPYRIGHT "\n" kLicence;
         return true;
     }
     if (!IsOption(argv[1], "help")) return false;

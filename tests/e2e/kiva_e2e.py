@@ -70,6 +70,14 @@ BUILD = pathlib.Path(os.environ.get("KIVA_BUILD", SOURCE / "build"))
 BIN = BUILD / "bin"
 
 
+def build_version():
+    """The version the build was configured with (the project() line's), from its CMake cache."""
+    for line in (BUILD / "CMakeCache.txt").read_text().splitlines():
+        if line.startswith("CMAKE_PROJECT_VERSION:"):
+            return line.split("=", 1)[1]
+    raise AssertionError(f"no CMAKE_PROJECT_VERSION in {BUILD / 'CMakeCache.txt'}")
+
+
 def find_windows(title=TITLE):
     """X window ids whose name is exactly title (empty list when none)."""
     ensure_display()

@@ -93,7 +93,8 @@ class CommandLine(unittest.TestCase):
 
     def test_help_and_version_on_the_standard_output(self):
         for switch, first in (("--help", "Usage: kiva /s"), ("-help", "Usage: kiva /s"),
-                              ("--version", "kiva 1.0.0"), ("-version", "kiva 1.0.0")):
+                              ("--version", f"kiva {e2e.build_version()}"),
+                              ("-version", f"kiva {e2e.build_version()}")):
             with self.subTest(switch=switch), e2e.Kiva([switch], platform=None, env={"DISPLAY": None}) as kiva:
                 kiva.start()
                 self.assertEqual(kiva.wait(timeout=10), 0)

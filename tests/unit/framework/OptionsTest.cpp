@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -218,8 +219,14 @@ TEST(Options, HelpAndVersionAloneOnTheCommandLine) {
         std::string text;
         return ReadInformationSwitch(static_cast<int>(argv.size()), argv.data(), text) ? text : "(none)";
     };
-    EXPECT_EQ(information({"--version"}), "kiva 1.0.0\n");
-    EXPECT_EQ(information({"-version"}), "kiva 1.0.0\n");
+    // The version line, the copyright line and one line naming the licence, GNU's form.
+    const std::string version = information({"--version"});
+    EXPECT_EQ(version.substr(0, version.find('\n') + 1), "kiva " KIVA_VERSION "\n");
+    const std::string licence = "License MIT ";
+    EXPECT_EQ(version.substr(version.find('\n') + 1, version.rfind(licence) - version.find('\n') - 1),
+              "Copyright (C) 2026 The Kiva developers\n");
+    EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 3) << version;
+    EXPECT_EQ(information({"-version"}), version);
     const std::string help = information({"--help"});
     EXPECT_EQ(information({"-help"}), help);
     for (const Option& option : Options()) {
