@@ -115,7 +115,7 @@ bool ApplyHackSettings(const HackMode& mode, PlatformSettings& settings, std::st
 bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text) {
     if (argc != 2) return false;
     if (IsOption(argv[1], "version")) {
-        text = "kiva " KIVA_VERSION "\n" KIVA_COPYRIGHT "\n" kLicence;
+        text = std::string("kiva " KIVA_VERSION "\n" KIVA_COPYRIGHT "\n") + kLicence;
         return true;
     }
     if (!IsOption(argv[1], "help")) return false;
