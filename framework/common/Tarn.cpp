@@ -69,9 +69,10 @@ Debugger* Tarn::GetDebugger() {
 
 bool Tarn::LoadPlatform(const String& fileName) {
     PlatformSettings settings;  // the table's defaults
+    System* system = GetSystem();
+    system->ApplyDefaultSettings(settings);
     if (!ReadPlatformFile(fileName.GetText(), settings)) return false;
     // The user's own file may hold any of the keys, or be missing: the user has made none.
-    System* system = GetSystem();
     std::string userFile;
     if (system->GetUserSettingsPath(userFile) && !IsMissing(userFile) && !ReadPlatformFile(userFile.c_str(), settings))
         return false;

@@ -164,6 +164,8 @@ public:
         return true;
     }
 
+    void ApplyDefaultSettings(PlatformSettings& settings) override { ApplyHackDefaults(TheHackMode(), settings); }
+
     bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) override {
         return ApplyHackSettings(TheHackMode(), settings, fault);
     }

@@ -40,9 +40,11 @@ install(CODE "
 ")
 
 # XScreenSaver's page and the man page name the options as the program's own table has them:
-# kiva_pages, a host tool built on the same Options.cpp, writes them from their templates.
-add_executable(kiva_pages ${CMAKE_CURRENT_LIST_DIR}/MakePages.cpp ${CMAKE_SOURCE_DIR}/framework/common/Options.cpp)
-target_include_directories(kiva_pages PRIVATE ${CMAKE_SOURCE_DIR}/framework/include)
+# kiva_pages, a host tool built on the same table (the framework's Options.cpp and the rows the
+# application registers, app/KivaOptions.cpp), writes them from their templates.
+add_executable(kiva_pages ${CMAKE_CURRENT_LIST_DIR}/MakePages.cpp ${CMAKE_SOURCE_DIR}/framework/common/Options.cpp
+    ${CMAKE_SOURCE_DIR}/app/KivaOptions.cpp)
+target_include_directories(kiva_pages PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/framework/include)
 kiva_warnings(kiva_pages)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kiva.6.in ${CMAKE_BINARY_DIR}/packaging/kiva.6.in @ONLY)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/kiva.xml ${CMAKE_BINARY_DIR}/packaging/kiva.6

@@ -3,6 +3,7 @@
 #include <numbers>
 #include "AppFakes.h"
 #include "ScopedPlatform.h"
+#include "app/KivaOptions.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(FrameUpdateTest, TheFlashSettingSetsTheBurstFlashsStrength) {
     } cases[] = {{100, 0.4f}, {50, 0.2f}, {1, 0.004f}, {0, 0.0f}};
     KivaApp& app = GetApp();
     for (const Case& c : cases) {
-        ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::flash, c.setting));
+        ScopedPlatform platform(ScopedPlatform::With(KivaOptions::kFlash, c.setting));
         app.flashLevel = 0.0f;
         app.sinceFlashStart = kNoFlashYet;
         app.fireworks.Add(AboutToBurst());
