@@ -20,12 +20,15 @@ def claim_name():
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        for args in ([], ["/c"], ["/s "], ["/s", "x"], ["/p", "123"]):
+        # Typed by hand, it says in one line how to start the display and where the help is.
+        for args in ([], ["/c"], ["/s "], ["/s", "x"], ["/p", "123"], ["--hel"], ["--volume=30"]):
             with self.subTest(args=args), e2e.Kiva(args) as kiva:
                 kiva.start()
                 self.assertEqual(kiva.wait(timeout=10), 0)
                 self.assertEqual(e2e.find_windows(), [])
-                self.assertEqual(kiva.stderr(), "")
+                err = kiva.stderr()
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertRegex(err, r'\Akiva: nothing to show; "kiva /s" starts the display .*"kiva --help"[^\n]*\n\Z')
                 self.assertEqual(kiva.errors(), "")
 
 
@@ -158,7 +161,7 @@ class QuitSignalsAtStart(unittest.TestCase):
               (["/s"], "SDL_CreateWindow", signal.SIGINT),
               (["/s"], "SDL_OpenAudioDevice", signal.SIGTERM),
               (["--root"], "glXCreateContext", signal.SIGHUP),
-              (["--root"], "SDL_OpenAudioDevice", signal.SIGTERM)]
+              (["--root", "--sound"], "SDL_OpenAudioDevice", signal.SIGTERM)]
 
     def test_a_quit_signal_while_the_start_up_waits_ends_the_process_by_it(self):
         hold = e2e.BIN / "hold_start.so"
