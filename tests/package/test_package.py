@@ -211,6 +211,22 @@ class Package(Tree):
         self.assertIn(" conffiles", run("dpkg-deb", "-I", DEB))
         run("gzip", "-t", usr / "share/man/man6/kiva.6.gz")
 
+        # One holder, spelt one way: the program's copyright line (app/Vendor.h, which kiva
+        # --version and the Windows resources print), the licence's and the package's.
+        vendor = dict(re.findall(r'^#define (KIVA_\w+) "(.*)"$', (SOURCE / "app/Vendor.h").read_text(), re.M))
+        year, holder = re.fullmatch(r"Copyright \(C\) (\d{4}) (.+)", vendor["KIVA_COPYRIGHT"]).groups()
+        self.assertEqual(holder, vendor["KIVA_AUTHORS"])
+        copyright_file = (usr / "share/doc/kiva/copyright").read_text()
+        self.assertEqual(re.findall(r"^Copyright: (.*)$", copyright_file, re.M), [f"{year} {holder}"])
+        self.assertEqual(re.findall(r"^License: (.*)$", copyright_file, re.M), ["Expat", "Expat"])
+        licence = (SOURCE / "LICENSE").read_text()
+        self.assertIn(f"Copyright (c) {year} {holder}\n", licence)
+        # The licence's text word for word, as the package carries it (DEP-5's " ." for a
+        # blank line).
+        carried = copyright_file.split("\nLicense: Expat\n")[-1].replace("\n .\n", "\n\n")
+        self.assertEqual(carried.split(), licence.split("\n\n", 2)[2].split())
+        self.assertEqual(fields["Maintainer"].split(" <")[0], holder)
+
         settings = ET.parse(usr / "share/xscreensaver/config/kiva.xml").getroot()
         self.assertEqual((settings.tag, settings.get("name"), settings.get("_label"), settings.get("gl")),
                          ("screensaver", "kiva", "Kiva", "yes"))
