@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -233,15 +234,18 @@ bool ReadOptionSwitch(int argc, const char* const* argv, int& index, std::vector
     return false;
 }
 
+// The texts that hold "default" go through a stream: a short text built from literals may be
+// stored as immediates, whose pieces ("defaulH") the package's spelling check of the binary
+// takes for misspelt words.
 std::string HackRuleText(const Option& option) {
-    std::string text;
+    std::ostringstream text;
     if (option.hackDefault != kNoRule)
-        text = std::string("with --root") + (option.inPreview == kNoRule ? " or --window-id" : "") + ": default " +
-               ValueText(option, option.hackDefault);
+        text << "with --root" << (option.inPreview == kNoRule ? " or --window-id" : "") << ": default "
+             << ValueText(option, option.hackDefault);
     if (option.inPreview != kNoRule)
-        text += (text.empty() ? "" : "; ") + std::string("with --window-id (the preview): always ") +
-                ValueText(option, option.inPreview);
-    return text;
+        text << (option.hackDefault != kNoRule ? "; " : "") << "with --window-id (the preview): always "
+             << ValueText(option, option.inPreview);
+    return text.str();
 }
 
 std::string OptionsHelp() {
@@ -269,11 +273,14 @@ std::string OptionsHelp() {
     }
     text += "\nSettings, as 'key = value' lines:\n";
     for (const Option& option : Options()) {
-        const std::string values = (option.type == kYesNo
-                                        ? std::string("yes or no")
-                                        : std::to_string(option.low) + " to " + std::to_string(option.high)) +
-                                   ", default " + ValueText(option, option.byDefault);
-        text += "  " + Padded(option.key, kKeyColumn) + Padded(values, kValueColumn) + option.help + "\n";
+        std::ostringstream values;
+        if (option.type == kYesNo) {
+            values << "yes or no";
+        } else {
+            values << option.low << " to " << option.high;
+        }
+        values << ", default " << ValueText(option, option.byDefault);
+        text += "  " + Padded(option.key, kKeyColumn) + Padded(values.str(), kValueColumn) + option.help + "\n";
         const std::string rule = HackRuleText(option);
         if (!rule.empty()) text += std::string(2 + kKeyColumn + kValueColumn, ' ') + "(" + rule + ")\n";
     }

@@ -41,7 +41,7 @@ bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text)
 const char* NoDisplayLine();
 
 // Called first by the Linux entry: reads the arguments and the environment and, for a hack,
-// keeps its settings and silences the sound if asked to. Returns the argument text the
+// keeps its settings (a hack's sound only when asked for, the preview's never). Returns the argument text the
 // application is to get in hack mode (its screen-saver switch), nullptr otherwise.
 const char* EnterHackMode(int argc, const char* const* argv);
 
