@@ -25,7 +25,7 @@ struct PlatformSettings {
     bool vsync;
     int maxFps;  // frame limiter when vsync is off or has no effect
 
-    // An application's option: its value, or the row's default while no source has set it.
+    // Any option's value; an application's is its row's default while no source has set it.
     int Get(const Option& option) const;
 
     // The application's options' values by key: only those a source has set.
