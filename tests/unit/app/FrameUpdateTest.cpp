@@ -114,7 +114,8 @@ TEST_F(FrameUpdateTest, TheFlashSettingSetsTheBurstFlashsStrength) {
 
 // Bursts at the given frames of 10 ms: a flash starts only a third of a second
 // or more after the last one started, so never more than three in a second,
-// and a burst it holds back leaves the fading flash alone.
+// and a burst it holds back leaves the fading flash alone. At a weaker flash the
+// fade is over long before the third of a second, and the guard counts on all the same.
 TEST_F(FrameUpdateTest, FlashesStartAtMostThreeTimesASecondHoweverOftenFireworksBurst) {
     constexpr float kStep = 0.01f;
     struct Case {
@@ -129,25 +130,27 @@ TEST_F(FrameUpdateTest, FlashesStartAtMostThreeTimesASecondHoweverOftenFireworks
     };
     KivaApp& app = GetApp();
     app.frameTime = kStep;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        app.flashLevel = 0.0f;
-        app.sinceFlashStart = kNoFlashYet;
-        std::vector<int> starts;
-        const std::set<int> bursts(c.bursts.begin(), c.bursts.end());
-        for (int frame = 0; frame < 300; ++frame) {
-            if (frame > 0) app.Update();
-            const float fading = app.flashLevel;
-            if (!c.bursts.empty() && bursts.count(frame) == 0) continue;
-            app.FlashBurst();  // as a burst does, after the frame's fade
-            if (app.flashLevel != fading) {
-                EXPECT_EQ(app.flashLevel, 0.4f);
-                starts.push_back(frame);
+    for (int strength : {100, 20})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at flash " << strength);
+            ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::flash, strength));
+            app.flashLevel = 0.0f;
+            app.sinceFlashStart = kNoFlashYet;
+            std::vector<int> starts;
+            const std::set<int> bursts(c.bursts.begin(), c.bursts.end());
+            for (int frame = 0; frame < 300; ++frame) {
+                if (frame > 0) app.Update();
+                const float fading = app.flashLevel;
+                if (!c.bursts.empty() && bursts.count(frame) == 0) continue;
+                app.FlashBurst();  // as a burst does, after the frame's fade
+                if (app.flashLevel != fading) {
+                    EXPECT_FLOAT_EQ(app.flashLevel, 0.4f * float(strength) / 100.0f);
+                    starts.push_back(frame);
+                }
             }
+            EXPECT_EQ(starts, c.starts);
+            for (size_t i = 3; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 3], 100) << "four in a second";
         }
-        EXPECT_EQ(starts, c.starts);
-        for (size_t i = 3; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 3], 100) << "four in a second";
-    }
 }
 
 TEST_F(FrameUpdateTest, TheEntryMovingIntoARemovedPlaceWaitsForTheNextFrame) {

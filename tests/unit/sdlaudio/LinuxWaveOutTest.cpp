@@ -121,6 +121,23 @@ bool Eventually(Holds holds) {
     return true;
 }
 
+// The server is still down when the worker first tries again, and comes back later without a
+// word from SDL (a restarted PulseAudio is not reported): the worker goes on trying, and the
+// blocks queued all along play once it is back.
+TEST_F(SdlOutputLost, AReopenThatFailsIsTriedAgainUntilTheOutputIsBack) {
+    ASSERT_TRUE(OpenAndQueue());
+    audio.RemoveOutput();
+    audio.AwaitClosesBegun(1);
+    ASSERT_TRUE(Eventually([&] { return audio.FailedOpens() >= 1; })) << "no reopen was tried";
+    EXPECT_FALSE(audio.DeviceOpen());
+
+    audio.ReturnOutputUnreported();
+    ASSERT_TRUE(Eventually([&] { return audio.DeviceOpen(); })) << "not tried again after a failed reopen";
+    SdlAudioPlatform::PlayNext();
+    theOwner.AwaitCallbacks(1);
+    EXPECT_TRUE(driver->Close(device));
+}
+
 // The real stream on the device, out of memory on the device's worker as it mixes.
 class StreamOutOfMemory : public AudioTest {
 protected:
