@@ -1,9 +1,10 @@
 #include <cstring>
 #include "app/KivaApp.h"
+#include "audio/AudioStream.h"
 
 namespace {
 
-const int kSilence = 128;
+const int kSilence = kStreamSilence;
 const int kFullVolume = 100;
 
 // Every sample's distance from silence at volume percent, cut towards silence,

@@ -148,7 +148,7 @@ protected:
     }
     void TearDown() override {
         GetApp().StopAudio();
-        for (int i = 0; i < 3; ++i) ScriptedSdlAudio::Get().Pull(882);
+        for (int i = 0; i < 3; ++i) ScriptedSdlAudio::Get().Pull(kStreamBlockBytes);
         Tarn::CleanUp();
         AwaitNoWorker();
         EXPECT_EQ(ScriptedSdlAudio::Get().Faults(), std::vector<std::string>{});
@@ -167,13 +167,13 @@ TEST_F(StreamOutOfMemory, ABlockThatCannotBeMixedIsDroppedWithTheLineAndTheStrea
     ending.clip.Play();
     lasting.clip.Play();
     FailingAllocations::FailNextOffThread(1, std::this_thread::get_id());
-    ScriptedSdlAudio::Get().Pull(882);
+    ScriptedSdlAudio::Get().Pull(kStreamBlockBytes);
     ASSERT_TRUE(Eventually([] { return CountAudioBuffers() == 2; })) << "the block that failed was not dropped";
     EXPECT_EQ(FailingAllocations::Failed(), 1);
     EXPECT_EQ(Errors(), std::vector<std::string>{"waveOutWrite in callback failed!\n"});
 
     // The other two go round as before.
-    ScriptedSdlAudio::Get().Pull(882 * 4);
+    ScriptedSdlAudio::Get().Pull(kStreamBlockBytes * 4);
     EXPECT_EQ(CountAudioBuffers(), 2);
     EXPECT_EQ(Errors().size(), 1u);
     // The clips go with this test: no playback of them may be left to the worker.
