@@ -93,8 +93,12 @@ Pointer<Firecracker> Burst() {
     return c;
 }
 
-// `lit` firecrackers spitting flame and smoke in a row across the yard, and one burst.
+// `lit` firecrackers spitting flame and smoke in a row across the yard, and one burst. The
+// system's lines go to the standard error stream, through the console sink the registry makes by
+// name, so that a scene that did not load whole says why beside the figures.
 void BuildScene(KivaApp& app, int lit) {
+    if (RTTIClass* console = RTTIClass::FindClass("DefaultConsoleDebugger"))
+        Tarn::SetDebugger(Pointer<Debugger>(static_cast<Debugger*>(console->CreateInstance("Debugger"))));
     if (!SetUpScene(app, KIVA_ARCHIVE_FILE, kWidth, kHeight))
         std::fprintf(stderr, "no archive at %s: drawing untextured\n", KIVA_ARCHIVE_FILE);
     app.cameraPitch = -10, app.cameraYaw = 0;

@@ -10,7 +10,8 @@ import time
 import unittest
 
 import kiva_e2e as e2e
-from kiva_checks import START_LINES, assert_in_order, assert_key_codes, pointer_xs  # tests/support
+from kiva_checks import (DECLINING_ARGS, START_LINES, assert_declined, assert_in_order,  # tests/support
+                         assert_key_codes, pointer_xs)
 
 
 def claim_name():
@@ -20,13 +21,10 @@ def claim_name():
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        for args in ([], ["/c"], ["/s "], ["/s", "x"], ["/p", "123"]):
+        for args in DECLINING_ARGS:
             with self.subTest(args=args), e2e.Kiva(args) as kiva:
                 kiva.start()
-                self.assertEqual(kiva.wait(timeout=10), 0)
-                self.assertEqual(e2e.find_windows(), [])
-                self.assertEqual(kiva.stderr(), "")
-                self.assertEqual(kiva.errors(), "")
+                assert_declined(self, kiva, kiva.wait(timeout=10))
 
 
 class ScreenSaver(unittest.TestCase):
@@ -180,9 +178,7 @@ class Input(unittest.TestCase):
 
     def test_key_codes_and_unbounded_pointer(self):
         with e2e.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_stderr("Entering message loop...")
+            kiva.start_display()
             assert_key_codes(self, kiva)
 
             # Far more motion to the right than the screen is wide: the position keeps growing.

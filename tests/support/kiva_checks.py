@@ -1,9 +1,11 @@
-"""Checks of the real program that the Linux e2e tests and the Wine tests share: what it
-logs as it starts and ends, and the key codes and pointer positions the listeners get
-(TARN_TRACE_INPUT). A run is an xsession.Program: output() is its stderr on Linux, its
-debugger text under Wine."""
+"""Checks of the real program that the Linux e2e tests and the Wine tests share: the command
+lines that start no display and what they leave, what it logs as it starts and ends, and the key
+codes and pointer positions the listeners get (TARN_TRACE_INPUT). A run is an xsession.Program:
+output() is its stderr on Linux, its debugger text under Wine."""
 
 import re
+
+import xsession
 
 # A star as a screenshot shows it: the sky keeps its stars faint so that the bursts outshine
 # them, but each is still a white point well above the sky's own level.
@@ -19,6 +21,18 @@ KEY_CODES = [("w", 87), ("a", 65), ("s", 83), ("d", 68), ("p", 80), ("5", 53),
              ("Prior", 33), ("Next", 34), ("Left", 37), ("Up", 38), ("Right", 39), ("Down", 40),
              ("Shift_L", 16), ("Shift_R", 16), ("KP_0", 96), ("KP_2", 98), ("KP_4", 100),
              ("KP_6", 102), ("KP_8", 104), ("KP_9", 105), ("KP_Add", 107), ("KP_Subtract", 109)]
+
+
+# The command lines that start no display: anything but the screen-saver switch alone.
+DECLINING_ARGS = ([], ["/c"], ["/s "], ["/s", "x"], ["/p", "123"])
+
+
+def assert_declined(test, kiva, code):
+    """A run that ended without a display: exit 0, not a line said or written, no window."""
+    test.assertEqual(code, 0)
+    test.assertEqual(kiva.output(), "")
+    test.assertEqual(kiva.errors(), "")
+    test.assertEqual(xsession.find_windows(env=kiva.x_env()), [])
 
 
 def assert_in_order(test, text, lines):

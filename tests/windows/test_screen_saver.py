@@ -7,7 +7,8 @@ import time
 import unittest
 
 import kiva_wine as wine
-from kiva_checks import START_LINES, assert_in_order, assert_key_codes, is_star, pointer_xs  # tests/support
+from kiva_checks import (DECLINING_ARGS, START_LINES, assert_declined, assert_in_order,  # tests/support
+                         assert_key_codes, is_star, pointer_xs)
 
 WIDTH, HEIGHT = 800, 600          # the window of WINDOWED_CFG
 DECLINE_SECONDS = 5               # "at once", with Wine's own start-up in it
@@ -68,14 +69,11 @@ def assert_scene(test, rgb, width, height):
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        for args in ([], ["/c"], ["/p", "123"], ["/s", "x"]):
+        for args in DECLINING_ARGS:
             with self.subTest(args=args):
                 code, seconds, kiva = wine.run_once(args)
-                self.assertEqual(code, 0)
+                assert_declined(self, kiva, code)
                 self.assertLess(seconds, DECLINE_SECONDS)
-                self.assertEqual(kiva.debug(), "")
-                self.assertEqual(kiva.errors(), "")
-                self.assertEqual(wine.find_windows(), [])
 
 
 class PlatformFaults(unittest.TestCase):
@@ -155,9 +153,7 @@ class ScreenSaver(unittest.TestCase):
             self.assertEqual(wine.find_windows(), [])
         # Once the claim is gone, the next one shows.
         with wine.Kiva(["/s"]) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            kiva.start_display()
             kiva.key("Escape")
             self.assertEqual(kiva.wait(), 0)
 
@@ -194,9 +190,7 @@ class ScreenSaver(unittest.TestCase):
 
     def test_full_screen_and_alt_f4(self):
         with wine.Kiva(["/s"], platform=SHIPPED_CFG) as kiva:
-            kiva.start()
-            window = kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            window = kiva.start_display()
             self.assertEqual(wine.window_geometry(window), (0, 0, *wine.SCREEN))
             kiva.key("alt+F4")
             self.assertEqual(kiva.wait(), 0)
@@ -243,9 +237,7 @@ class Input(unittest.TestCase):
 
     def test_keys_held_when_the_focus_leaves_are_let_go(self):
         with wine.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            kiva.start_display()
             mark = kiva.mark()
             kiva.key_down("w")
             kiva.wait_debug("input: key 1 87\n", since=mark)
@@ -266,9 +258,7 @@ class Input(unittest.TestCase):
 
     def test_key_codes_and_unbounded_pointer(self):
         with wine.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            kiva.start_display()
             assert_key_codes(self, kiva)
 
             # Far more motion to the right than the screen is wide: the position keeps growing.
