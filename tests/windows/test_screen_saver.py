@@ -247,12 +247,13 @@ class Input(unittest.TestCase):
             kiva.xdotool("windowfocus", "--sync", re.search(r"Window id: (0x[0-9a-f]+)", root).group(1))
             kiva.key_up("w")
             # Back in the window (Wine takes a click to activate it again), the camera stands
-            # still: W went up with the focus.
+            # still: W went up with the focus, which told the listeners so, once (its own
+            # release went to the other window).
             kiva.xdotool("mousemove", "--window", kiva.window, 100, 100, "click", 2)
             start = camera(kiva)
             time.sleep(0.5)
             self.assertEqual(camera(kiva), start)
-            self.assertNotIn("input: key 2 87\n", kiva.debug()[mark:])
+            self.assertEqual(kiva.debug()[mark:].count("input: key 2 87\n"), 1, kiva.debug()[mark:])
             kiva.key("Escape")
             self.assertEqual(kiva.wait(), 0)
 
