@@ -35,6 +35,26 @@ def assert_declined(test, kiva, code):
     test.assertEqual(xsession.find_windows(env=kiva.x_env()), [])
 
 
+# The screen-saver switch, in either case: each shows the display.
+SCREEN_SAVER_SWITCHES = ("/s", "/S")
+
+
+def assert_one_instance_until_escape(test, kiva, second_instance, claim_held):
+    """The display a switch showed: a second instance started meanwhile (second_instance runs
+    one to its end and gives its output) ends at once without a window, the first holds its
+    one-instance claim all along (claim_held), and Escape ends it the orderly way."""
+    assert_in_order(test, kiva.output(), START_LINES)
+    test.assertNotIn("Creating window...", second_instance())
+    test.assertEqual(len(xsession.find_windows(env=kiva.x_env())), 1)
+    test.assertTrue(kiva.running())
+    test.assertTrue(claim_held(), "the claim was free while an instance ran")
+    kiva.key("Escape")
+    test.assertEqual(kiva.wait(timeout=15), 0)
+    assert_in_order(test, kiva.output(), START_LINES + ["Exited message loop."])
+    test.assertEqual(kiva.errors(), "")
+    test.assertEqual(xsession.find_windows(env=kiva.x_env()), [])
+
+
 def assert_in_order(test, text, lines):
     position = 0
     for line in lines:

@@ -7,8 +7,8 @@ import time
 import unittest
 
 import kiva_wine as wine
-from kiva_checks import (DECLINING_ARGS, START_LINES, assert_declined, assert_in_order,  # tests/support
-                         assert_key_codes, is_star, pointer_xs)
+from kiva_checks import (DECLINING_ARGS, SCREEN_SAVER_SWITCHES, assert_declined, assert_key_codes,  # tests/support
+                         assert_one_instance_until_escape, is_star, pointer_xs)
 
 WIDTH, HEIGHT = 800, 600          # the window of WINDOWED_CFG
 DECLINE_SECONDS = 5               # "at once", with Wine's own start-up in it
@@ -158,35 +158,28 @@ class ScreenSaver(unittest.TestCase):
             self.assertEqual(kiva.wait(), 0)
 
     def test_switch_shows_the_scene_one_instance_escape_ends(self):
-        for switch in ("/s", "/S"):
+        def second_instance():
+            # It sees the first one's window and leaves it alone.
+            code, seconds, second = wine.run_once(["/s"])
+            self.assertEqual(code, 0)
+            self.assertLess(seconds, DECLINE_SECONDS)
+            return second.debug()
+
+        def claim_held():
+            # Held while it runs, so one started in the gap before a window shows stays out too.
+            try:
+                holder = wine.Holder("claim_holder", CLAIM_HOLDER)
+            except RuntimeError as refused:
+                return "b'not held'" in str(refused)
+            holder.close()
+            return False
+
+        for switch in SCREEN_SAVER_SWITCHES:
             with self.subTest(switch=switch), wine.Kiva([switch]) as kiva:
                 kiva.start()
                 kiva.wait_window()
                 assert_scene(self, shot(self, kiva, f"scene{switch[1]}.png"), WIDTH, HEIGHT)
-                assert_in_order(self, kiva.debug(), START_LINES)
-
-                # A second instance sees the first one's window and leaves it alone.
-                code, seconds, second = wine.run_once(["/s"])
-                self.assertEqual(code, 0)
-                self.assertLess(seconds, DECLINE_SECONDS)
-                self.assertNotIn("Creating window...", second.debug())
-                self.assertEqual(len(wine.find_windows()), 1)
-                self.assertTrue(kiva.running())
-                # It holds its claim while it runs, so one started in the gap before a window
-                # shows stays out too.
-                try:
-                    holder = wine.Holder("claim_holder", CLAIM_HOLDER)
-                except RuntimeError as refused:
-                    self.assertIn("b'not held'", str(refused))
-                else:
-                    holder.close()
-                    self.fail("the claim was taken while an instance ran")
-
-                kiva.key("Escape")
-                self.assertEqual(kiva.wait(), 0)
-                assert_in_order(self, kiva.debug(), START_LINES + ["Exited message loop."])
-                self.assertEqual(kiva.errors(), "")
-                self.assertEqual(wine.find_windows(), [])
+                assert_one_instance_until_escape(self, kiva, second_instance, claim_held)
 
     def test_full_screen_and_alt_f4(self):
         with wine.Kiva(["/s"], platform=SHIPPED_CFG) as kiva:
