@@ -10,6 +10,7 @@ import pathlib
 import select
 import shutil
 import socket
+import subprocess
 import tempfile
 import threading
 import time
@@ -137,6 +138,62 @@ class Faults(unittest.TestCase):
                     self.assertEqual(user_file.read_text(), "*** waveOutOpen failed!\n")
                 finally:
                     kiva.folder.chmod(0o755)
+
+    def test_a_log_that_cannot_be_written_never_holds_up_the_failure(self):
+        # errors.txt a FIFO (whose open would wait for a reader for good), a folder, a device or
+        # on a full file system, in the program's folder or the user's own: the failure still
+        # ends at once with 1, the log is named once, every line is on the error stream (and in
+        # the user's own file when that can take it).
+        lines = ("platform.cfg:2: bad value 'maybe' for vsync (expected yes or no)\n"
+                 "FAILED to load platform. Unable to continue!\n")
+        cfg = "fullscreen = no\nvsync = maybe\n"
+        with tempfile.TemporaryDirectory(prefix="kiva-full-") as full:
+            mounted = os.geteuid() == 0 and subprocess.run(
+                ["mount", "-t", "tmpfs", "-o", "size=4k", "kiva-full", full], capture_output=True).returncode == 0
+            try:
+                if mounted:
+                    pathlib.Path(full, "errors.txt").touch()
+                    try:
+                        pathlib.Path(full, "filler").write_bytes(b"x" * 8192)
+                    except OSError:
+                        pass  # full: what is wanted
+                makers = {
+                    "fifo": lambda path: os.mkfifo(path),
+                    "folder": lambda path: path.mkdir(),
+                    "device": lambda path: path.symlink_to("/dev/full"),
+                    "full": lambda path: path.symlink_to(f"{full}/errors.txt"),
+                }
+                reasons = {"fifo": "No such device or address", "folder": "Is a directory",
+                           "device": "not a regular file", "full": "No space left on device"}
+                for make in makers:
+                    for where in ("program folder", "user's file"):
+                        if make == "full" and not mounted:
+                            continue  # no tmpfs to fill without root
+                        with self.subTest(make=make, where=where), \
+                                tempfile.TemporaryDirectory(prefix="kiva-state-") as state, \
+                                e2e.Kiva(["/s"], platform=cfg, env={"XDG_STATE_HOME": state}) as kiva:
+                            user_file = pathlib.Path(state) / "kiva" / "errors.txt"
+                            if where == "program folder":
+                                log = kiva.folder / "errors.txt"
+                            else:
+                                # The folder's file refuses too (a FIFO), so the user's is tried.
+                                os.mkfifo(kiva.folder / "errors.txt")
+                                user_file.parent.mkdir(parents=True)
+                                log = user_file
+                            makers[make](log)
+                            kiva.start()
+                            self.assertEqual(kiva.wait(timeout=10), 1, kiva.stderr())
+                            err = kiva.stderr()
+                            named = f"Failure lines cannot be written to {log}: {reasons[make]}\n"
+                            self.assertEqual(err.count(named), 1, err)
+                            self.assertEqual(err.replace(named, "").replace(
+                                f"Failure lines cannot be written to {kiva.folder}/errors.txt: "
+                                "No such device or address\n", ""), lines)
+                            if where == "program folder":
+                                self.assertEqual(user_file.read_text(), lines)
+            finally:
+                if mounted:
+                    subprocess.run(["umount", "-l", full], check=False)
 
     def test_platform_cfg_bad_value_names_file_line_and_fault(self):
         cases = [
