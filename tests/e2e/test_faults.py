@@ -112,6 +112,28 @@ class Faults(unittest.TestCase):
             self.assertGreater(len(data), 0)
             self.assertEqual(data.count(SILENCE), len(data))
 
+    def test_damaged_data_is_named_in_one_line_and_the_program_runs_bare(self):
+        # The program's own archive, damaged inside a copy of the executable: its magic, its
+        # member count (a table past its end), its last member's end past the archive's.
+        program = (e2e.BIN / "kiva").read_bytes()
+        start = program.find(b"ZRMF\x0d\x00\x00\x00wall.tga")
+        self.assertGreater(start, 0, "the archive is not in the program")
+        last_end = start + 8 + 80 * 12 + 76
+        damages = {
+            "magic": (start, b"ZRMX"),
+            "member table past its end": (start + 4, (0x01000000).to_bytes(4, "little")),
+            "a member's end past the archive's": (last_end, (0x7FFFFFFF).to_bytes(4, "little")),
+        }
+        for what, (at, bytes_) in damages.items():
+            with self.subTest(damage=what), tempfile.TemporaryDirectory(prefix="kiva-damaged-") as folder:
+                damaged = pathlib.Path(folder) / "kiva"
+                damaged.write_bytes(program[:at] + bytes_ + program[at + len(bytes_):])
+                damaged.chmod(0o755)
+                with e2e.Kiva(["/s"], program=damaged) as kiva:
+                    run_and_escape(self, kiva)
+                    self.assertEqual(kiva.errors(),
+                                     "The program's data is damaged (archive IDR_DATA): nothing is loaded\n")
+
     def test_a_folder_that_cannot_be_written_still_gets_the_failure_line_to_stderr(self):
         # A failure line is due (no audio device) and the folder is read-only, as an installed
         # copy's is: the line reaches the error stream, and nothing in the folder needs writing.
