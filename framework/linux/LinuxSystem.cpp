@@ -296,10 +296,11 @@ std::unique_ptr<TarnBackend::OpenedFile> TarnBackend::OpenWithoutWaiting(const c
 
 namespace {
 
-// Each log file refused is named once: a run may have many lines for it.
+// Each log file refused is named once: a run may have many lines for it. Never destroyed, since
+// a line may come during static destruction.
 void NameRefusedLogOnce(const char* path, const char* reason) {
-    static std::mutex lock;
-    static std::set<std::string> named;
+    static std::mutex& lock = *new std::mutex;
+    static std::set<std::string>& named = *new std::set<std::string>;
     std::string whole = path;
     char folder[PATH_MAX];
     if (path[0] != '/' && getcwd(folder, sizeof folder)) whole = std::string(folder) + "/" + path;
