@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -98,10 +100,32 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// What follows a change while the dialog is open.
+const char* const kRestartDialog =
+    " Close xscreensaver-settings and start it again: open, it keeps the list it read, and writes that back.";
+
 }  // namespace
 
+bool SettingsDialogOpen() {
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return false;
+    bool open = false;
+    while (const dirent* entry = readdir(processes)) {
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        struct stat status {};
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9' || stat(folder.c_str(), &status) != 0 ||
+            status.st_uid != getuid())
+            continue;
+        std::string name, fault;
+        // The kernel keeps 15 bytes of a program's name.
+        if (ReadFile(folder + "/comm", name, fault) == Read::kRead && name == "xscreensaver-se\n") open = true;
+    }
+    closedir(processes);
+    return open;
+}
+
 int RunAddToXScreenSaver(const std::vector<std::string>& args, const std::string& home,
-                         const std::string& systemDefaults, std::ostream& out, std::ostream& err) {
+                         const std::string& systemDefaults, bool settingsOpen, std::ostream& out, std::ostream& err) {
     bool remove = false;
     for (const std::string& arg : args) {
         if (arg == "--remove") {
@@ -161,18 +185,20 @@ int RunAddToXScreenSaver(const std::vector<std::string>& args, const std::string
     case Outcome::kAbsent: out << "Kiva is not in the programs of " << path << "; nothing changed.\n"; return 0;
     case Outcome::kRemovedFile:
         if (unlink(path.c_str()) != 0) return fail("cannot remove " + path + ": " + Reason());
-        out << "Removed " << path << ": " << kAddToXScreenSaver << " had made it, and it was unchanged since.\n";
+        out << "Removed " << path << ": " << kAddToXScreenSaver << " had made it, and it was unchanged since."
+            << (settingsOpen ? kRestartDialog : "") << "\n";
         return 0;
     default: break;
     }
     if (!WriteFile(path, edit.text, mode, fault)) return fail(fault);
     switch (edit.outcome) {
-    case Outcome::kMade: out << "Made " << path << ": XScreenSaver's own programs, with Kiva at the end.\n"; break;
+    case Outcome::kMade: out << "Made " << path << ": XScreenSaver's own programs, with Kiva at the end."; break;
     case Outcome::kAddedList:
-        out << "Added a programs list to " << path << ": XScreenSaver's own, with Kiva at the end.\n";
+        out << "Added a programs list to " << path << ": XScreenSaver's own, with Kiva at the end.";
         break;
-    case Outcome::kAdded: out << "Added Kiva to the programs of " << path << ".\n"; break;
-    default: out << "Took Kiva out of the programs of " << path << ".\n"; break;
+    case Outcome::kAdded: out << "Added Kiva to the programs of " << path << "."; break;
+    default: out << "Took Kiva out of the programs of " << path << "."; break;
     }
+    out << (settingsOpen ? kRestartDialog : "") << "\n";
     return 0;
 }

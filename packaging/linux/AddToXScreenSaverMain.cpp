@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
     const char* defaults = std::getenv("KIVA_XSCREENSAVER_DEFAULTS");
     const std::vector<std::string> args(argv + 1, argv + argc);
     return RunAddToXScreenSaver(args, home, defaults != nullptr && *defaults != '\0' ? defaults : kXScreenSaverDefaults,
-                                std::cout, std::cerr);
+                                SettingsDialogOpen(), std::cout, std::cerr);
 }

@@ -1,7 +1,10 @@
 // kiva-add-to-xscreensaver as a user runs it, on files in a folder of the test's own: its one
 // line, the file it writes (whole, through a link, keeping the mode), and its one-line errors.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -42,10 +45,11 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     // Runs the command; its exit status, with what it said in out and err.
-    int Run(std::vector<std::string> args, const fs::path& at = {}) {
+    // settingsOpen: as if the user had xscreensaver-settings open.
+    int Run(std::vector<std::string> args, const fs::path& at = {}, bool settingsOpen = false) {
         std::ostringstream said, complained;
-        const int status = RunAddToXScreenSaver(args, (at.empty() ? home : at).string(), system.string(), said,
-                                                complained);
+        const int status = RunAddToXScreenSaver(args, (at.empty() ? home : at).string(), system.string(), settingsOpen,
+                                                said, complained);
         out = said.str();
         err = complained.str();
         return status;
@@ -85,6 +89,15 @@ TEST_F(AddToXScreenSaverTest, SaysInOneLineWhatItDidEachTime) {
     EXPECT_EQ(Read(file), "lock: False\nprograms: \\\n  maze --root \\n\\\n\n");
     EXPECT_EQ(Run({"--remove"}), 0);
     EXPECT_EQ(out, "Kiva is not in the programs of " + file + "; nothing changed.\n");
+
+    // An open settings dialog would write its old list back over the change.
+    const std::string restart =
+        " Close xscreensaver-settings and start it again: open, it keeps the list it read, and writes that back.\n";
+    EXPECT_EQ(Run({}, {}, true), 0);
+    EXPECT_EQ(out, "Added Kiva to the programs of " + file + "." + restart);
+    EXPECT_EQ(Run({}, {}, true), 0);
+    EXPECT_EQ(out, "Kiva is in the programs of " + file + " already; nothing changed.\n");
+
     Write(file, "programs: \\\n-  GL: kiva --root \\n\\\n\n");
     EXPECT_EQ(Run({}), 0);
     EXPECT_EQ(out, "Kiva is in the programs of " + file +
@@ -156,6 +169,31 @@ TEST_F(AddToXScreenSaverTest, BadInputIsOneLineAndChangesNothing) {
     EXPECT_EQ(Run({}), 1);
     EXPECT_EQ(err, name + file + " is the system's file; it is not edited\n");
     EXPECT_EQ(Read(system), "*timeout: 0:10:00\n");
+}
+
+// The dialog is found by its program's name among this user's processes.
+TEST_F(AddToXScreenSaverTest, FindsAnOpenSettingsDialog) {
+    EXPECT_FALSE(SettingsDialogOpen());
+    const fs::path dialog = root / "xscreensaver-settings";
+    fs::copy_file("/bin/sleep", dialog);
+    // The pipe closes as the child's exec takes place: then it bears the dialog's name.
+    int execed[2];
+    ASSERT_EQ(pipe2(execed, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl(dialog.c_str(), dialog.c_str(), "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(execed[1]);
+    char byte;
+    EXPECT_EQ(read(execed[0], &byte, 1), 0);
+    close(execed[0]);
+    const bool seen = SettingsDialogOpen();
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(SettingsDialogOpen());
 }
 
 }  // namespace
