@@ -316,6 +316,13 @@ class SystemInstall(unittest.TestCase):
         self.assertEqual(pathlib.Path(CONFFILE).read_text(), edited)
         self.assertEqual(pathlib.Path("/usr", SETTINGS_LINK).read_text(), edited)
 
+        # Deleted, it stays deleted through a plain reinstall; the README's way brings it back.
+        pathlib.Path(CONFFILE).unlink()
+        self.apt("install", "--reinstall", str(DEB.resolve()))
+        self.assertFalse(os.path.lexists(CONFFILE))
+        self.apt("install", "--reinstall", "-o", "Dpkg::Options::=--force-confmiss", str(DEB.resolve()))
+        self.assertEqual(pathlib.Path(CONFFILE).read_bytes(), (SOURCE / "platform.cfg").read_bytes())
+
     def test_on_the_command_path_and_in_the_users_xscreensaver_list_after_one_command(self):
         self.install()
         path = {"PATH": "/usr/bin:/bin"}
@@ -345,7 +352,9 @@ class SystemInstall(unittest.TestCase):
                               timeout=30)
         config = home / ".xscreensaver"
         self.assertEqual((done.returncode, done.stderr), (0, ""))
-        self.assertEqual(done.stdout, f"Made {config}: XScreenSaver's own programs, with Kiva at the end.\n")
+        # (Another test's settings dialog, open as the same user, adds that it must start again.)
+        self.assertTrue(done.stdout.startswith(f"Made {config}: XScreenSaver's own programs, with Kiva at the end."),
+                        done.stdout)
         text = config.read_text()
         self.assertEqual(config.stat().st_uid, uid)
         # Kiva's place in the list, counted from 1 as the daemon counts.
