@@ -368,7 +368,8 @@ class SystemInstall(unittest.TestCase):
                                    what=f"the daemon to start kiva; log:\n{log()}")
         self.assertIn('forked "kiva --root"', log())
 
-        # The settings dialog shows the hack that runs, Kiva, and starts its preview.
+        # The settings dialog, started while the daemon shows Kiva, finds that hack in its list,
+        # selects it and starts its preview.
         dialog = self.start_as_user(["xscreensaver-settings"], env, log_path)
 
         def preview():
