@@ -364,13 +364,13 @@ class SystemInstall(unittest.TestCase):
         # The daemon reads the file again as it blanks: it runs Kiva from that place.
         self.saver_command(env, "-select", str(place))
         program = pathlib.Path("/usr/lib/kiva/kiva")
-        hack = xsession.wait_until(lambda: saver.find_process(program, display), saver.START_SECONDS,
-                                   what=f"the daemon to start kiva; log:\n{log()}")
+        xsession.wait_until(lambda: saver.find_process(program, display), saver.START_SECONDS,
+                            what=f"the daemon to start kiva; log:\n{log()}")
         self.assertIn('forked "kiva --root"', log())
 
         # The settings dialog, started while the daemon shows Kiva, finds that hack in its list,
         # selects it and starts its preview.
-        dialog = self.start_as_user(["xscreensaver-settings"], env, log_path)
+        self.start_as_user(["xscreensaver-settings"], env, log_path)
 
         def preview():
             for pid in os.listdir("/proc"):
@@ -385,9 +385,8 @@ class SystemInstall(unittest.TestCase):
                     pass
             return None
         xsession.wait_until(preview, saver.START_SECONDS, what=f"the dialog's preview of Kiva; log:\n{log()}")
-        for process in (dialog, daemon):
-            os.killpg(process.pid, signal.SIGTERM)
-            process.wait(10)
+        self.saver_command(env, "-exit")
+        daemon.wait(10)
 
     def start_as_user(self, command, env, log_path):
         """command as the test user, its output appended to log_path; ended when the test ends."""
