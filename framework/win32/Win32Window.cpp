@@ -42,6 +42,13 @@ int KeypadByPosition(WPARAM key, LPARAM flags) {
     }
 }
 
+// The virtual screen as it is now: it changes as monitors come and go or change their mode.
+ScreenArea CurrentFullScreenArea() {
+    return FullScreenArea({GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                           GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)},
+                          GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Win32Window& window = TheWin32Window();
     Win32Input& input = TheWin32Input();
@@ -79,6 +86,14 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         // Keys held while the focus left would otherwise stay down for ever.
         input.ReleaseKeys();
         break;
+    case WM_DISPLAYCHANGE:
+        // A monitor added or removed, or a mode changed: the full-screen window covers the new
+        // virtual screen, and the next frame's size change reaches Resize.
+        if (Tarn::GetPlatform().fullscreen) {
+            const ScreenArea area = CurrentFullScreenArea();
+            SetWindowPos(hwnd, nullptr, area.x, area.y, area.width, area.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        break;
     case WM_ERASEBKGND: return 1;  // every frame paints the whole client area
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -104,6 +119,36 @@ bool RegisterWindowClass(HINSTANCE instance) {
 }
 
 }  // namespace
+
+HGLRC__* MakeGLContext(HDC__* deviceContext) {
+    PIXELFORMATDESCRIPTOR format = {};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = kColourBits;
+    format.cAlphaBits = kAlphaBits;
+    format.cDepthBits = kDepthBits;
+    format.iLayerType = PFD_MAIN_PLANE;
+    const int chosen = deviceContext ? ChoosePixelFormat(deviceContext, &format) : 0;
+    if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &format)) return nullptr;
+    HGLRC context = wglCreateContext(deviceContext);
+    if (!context) return nullptr;
+    if (!wglMakeCurrent(deviceContext, context) || !glGetString(GL_VERSION)) {
+        const DWORD error = GetLastError();
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(context);
+        SetLastError(error);
+        return nullptr;
+    }
+    return context;
+}
+
+bool SetWglSwapInterval(int interval) {
+    auto swapInterval = reinterpret_cast<SwapIntervalFunction>(
+        reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
+    return swapInterval && swapInterval(interval);
+}
 
 Win32Window& TheWin32Window() {
     // Never destroyed: static destruction must not reach the window or the listeners after CleanUp.
@@ -136,10 +181,7 @@ bool Win32Window::Create(const String& title) {
     if (platform.fullscreen) {
         // A borderless popup over every monitor; its client, and so Resize, gets all of it.
         style |= WS_POPUP;
-        const ScreenArea area = FullScreenArea(
-            {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)},
-            screenWidth, screenHeight);
+        const ScreenArea area = CurrentFullScreenArea();
         x = area.x;
         y = area.y;
         width = area.width;
@@ -161,19 +203,8 @@ bool Win32Window::Create(const String& title) {
     }
 
     deviceContext = GetDC(window);
-    PIXELFORMATDESCRIPTOR format = {};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = kColourBits;
-    format.cAlphaBits = kAlphaBits;
-    format.cDepthBits = kDepthBits;
-    format.iLayerType = PFD_MAIN_PLANE;
-    const int chosen = deviceContext ? ChoosePixelFormat(deviceContext, &format) : 0;
-    if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &format) ||
-        !(context = wglCreateContext(deviceContext)) || !wglMakeCurrent(deviceContext, context) ||
-        !glGetString(GL_VERSION)) {
+    context = MakeGLContext(deviceContext);
+    if (!context) {
         log->PrintError("OpenGL context could not be made: error %lu\n", GetLastError());
         ReleaseContext();
         DestroyWindow(window);
@@ -181,9 +212,7 @@ bool Win32Window::Create(const String& title) {
         return false;
     }
 
-    auto swapInterval = reinterpret_cast<SwapIntervalFunction>(
-        reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
-    ApplyVsync([swapInterval](int interval) { return swapInterval && swapInterval(interval); });
+    ApplyVsync(SetWglSwapInterval);
     const int refresh = GetDeviceCaps(deviceContext, VREFRESH);
     refreshRate = refresh >= kLowestRealRefresh ? refresh : 0;
     closeRequested = false;
