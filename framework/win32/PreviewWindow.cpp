@@ -4,6 +4,7 @@
 #endif
 #include <windows.h>
 #include "UndoWindowsMacros.h"
+#include "GLWindowClass.h"
 #include "PreviewMode.h"
 #include "Win32Backend.h"
 
@@ -59,30 +60,8 @@ PreviewWindow& ThePreview() {
 }
 
 LRESULT CALLBACK PreviewProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_DESTROY: ThePreview().WindowDestroyed(); return 0;
-    case WM_ERASEBKGND: return 1;  // every frame paints the whole client area
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(hwnd, &paint);
-        EndPaint(hwnd, &paint);
-        return 0;
-    }
-    default: break;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-bool RegisterPreviewClass(HINSTANCE instance) {
-    WNDCLASSA existing;
-    if (GetClassInfoA(instance, kPreviewClass, &existing)) return true;
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_OWNDC;  // a GL window keeps its device context
-    windowClass.lpfnWndProc = PreviewProcedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = nullptr;  // the dialog's cursor stays as it is
-    windowClass.lpszClassName = kPreviewClass;
-    return RegisterClassA(&windowClass) != 0;
+    if (message == WM_DESTROY) ThePreview().WindowDestroyed();
+    return GLWindowDefault(hwnd, message, wParam, lParam);
 }
 
 double Seconds() { return static_cast<double>(GetTickCount64()) / 1000.0; }
@@ -114,7 +93,8 @@ bool PreviewWindow::Create(const String&) {
         return false;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!RegisterPreviewClass(instance)) {
+    // No cursor of its own: the dialog's stays as it is.
+    if (!RegisterGLWindowClass(instance, kPreviewClass, PreviewProcedure, 0, nullptr)) {
         log->PrintError("Window class could not be registered: error %lu\n", GetLastError());
         return false;
     }

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <windowsx.h>
 #include "FullScreenArea.h"
+#include "GLWindowClass.h"
 #include "Win32Backend.h"
 
 namespace {
@@ -94,31 +95,37 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             SetWindowPos(hwnd, nullptr, area.x, area.y, area.width, area.height, SWP_NOZORDER | SWP_NOACTIVATE);
         }
         break;
-    case WM_ERASEBKGND: return 1;  // every frame paints the whole client area
+    default: break;
+    }
+    return GLWindowDefault(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool RegisterGLWindowClass(HINSTANCE instance, const char* name, WNDPROC procedure, UINT style, HCURSOR cursor) {
+    WNDCLASSA existing;
+    if (GetClassInfoA(instance, name, &existing)) return true;
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_OWNDC | style;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = cursor;
+    windowClass.lpszClassName = name;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+LRESULT GLWindowDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
         EndPaint(hwnd, &paint);
         return 0;
     }
-    default: break;
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
-
-bool RegisterWindowClass(HINSTANCE instance) {
-    WNDCLASSA existing;
-    if (GetClassInfoA(instance, kWindowClass, &existing)) return true;
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;  // a GL window keeps its device context
-    windowClass.lpfnWndProc = WindowProcedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kWindowClass;
-    return RegisterClassA(&windowClass) != 0;
-}
-
-}  // namespace
 
 HGLRC__* MakeGLContext(HDC__* deviceContext) {
     PIXELFORMATDESCRIPTOR format = {};
@@ -168,7 +175,8 @@ bool Win32Window::Create(const String& title) {
     if (window) return true;
     Debugger* log = Tarn::GetDebugger();
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!RegisterWindowClass(instance)) {
+    if (!RegisterGLWindowClass(instance, kWindowClass, WindowProcedure, CS_HREDRAW | CS_VREDRAW,
+                               LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)))) {
         log->PrintError("Window class could not be registered: error %lu\n", GetLastError());
         return false;
     }

@@ -309,15 +309,16 @@ class Holder:
             ...
     """
 
-    def __init__(self, name, source, *args):
+    def __init__(self, name, source, *args, ready=lambda line: line == b"held"):
+        """ready: whether the first line it prints says it holds it (the line is kept as .line)."""
         exe = helper(name, source)
         self.process = subprocess.Popen([session().wine, str(exe), *map(str, args)], env=session().env,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
-        line = self.process.stdout.readline().strip()
-        if line != b"held":
+        self.line = self.process.stdout.readline().strip()
+        if not ready(self.line):
             self.close()
-            raise RuntimeError(f"{name} did not take hold: {line!r}")
+            raise RuntimeError(f"{name} did not take hold: {self.line!r}")
 
     def close(self):
         self.process.stdin.close()

@@ -3,7 +3,6 @@ own stands in for the dialog with a 152 x 112 monitor window. Wine shows no pixe
 window in a screenshot, so the frames are read through TARN_DUMP_FRAMES."""
 
 import re
-import subprocess
 import time
 import unittest
 
@@ -66,19 +65,12 @@ int main(int argc, char** argv) {
 """
 
 
-class Host:
+class Host(wine.Holder):
     """The dialog's stand-in, running: its monitor window's handle in .handle."""
 
     def __init__(self, size=MONITOR):
-        exe = wine.helper("preview_host", HOST)
-        self.process = subprocess.Popen([wine.session().wine, str(exe), *map(str, size)], env=wine.session().env,
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
-        line = self.process.stdout.readline().strip()
-        if not line.isdigit():
-            self.close()
-            raise RuntimeError(f"the preview host did not start: {line!r}")
-        self.handle = int(line)
+        super().__init__("preview_host", HOST, *size, ready=bytes.isdigit)
+        self.handle = int(self.line)
 
     def command(self, name):
         """Sends a command; the moment the host has done it."""
@@ -89,17 +81,6 @@ class Host:
         if answer != b"done":
             raise RuntimeError(f"the preview host did not {name}: {answer!r}")
         return done
-
-    def close(self):
-        if self.process.stdin and not self.process.stdin.closed:
-            self.process.stdin.close()
-        self.process.wait(30)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 def windows_path(path):
