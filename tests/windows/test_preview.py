@@ -7,6 +7,7 @@ import time
 import unittest
 
 import kiva_wine as wine
+from test_screen_saver import CLAIM_HOLDER
 
 MONITOR = (152, 112)          # the dialog's preview monitor
 END_SECONDS = 1.0             # the preview ends within this of its window's going or hiding
@@ -140,7 +141,9 @@ class Preview(unittest.TestCase):
                 self.assertGreater(share(rgb, width, (width // 5, height * 3 // 5, width * 4 // 5, height * 4 // 5),
                                          lambda r, g, b: r > 80 and r > g > b), 0.3)
                 self.assertEqual(help_text(rgb, width, height), 0)
-                # Not the running display: a /s started now shows, and leaves the preview be.
+                # Not the running display: it holds no instance claim, and a /s started now
+                # shows, and leaves the preview be.
+                wine.Holder("claim_holder", CLAIM_HOLDER).close()
                 with wine.Kiva(["/s"]) as display:
                     display.start()
                     display.wait_window()
