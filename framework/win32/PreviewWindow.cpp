@@ -89,7 +89,8 @@ bool PreviewWindow::Create(const String&) {
     parent = reinterpret_cast<HWND>(mode.parent);
     int width = 0, height = 0;
     if (!IsWindow(parent) || !ClientSize(parent, width, height)) {
-        log->PrintError("No window to draw into: window %lu does not exist\n", static_cast<unsigned long>(mode.parent));
+        log->PrintError("No window to draw into: window %llu does not exist\n",
+                        static_cast<unsigned long long>(mode.parent));
         return false;
     }
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -118,7 +119,7 @@ bool PreviewWindow::Create(const String&) {
     closeRequested = false;
     drawable = true;
     watch = PreviewWatch();
-    log->Print("Drawing into the preview window %lu (%dx%d).\n", static_cast<unsigned long>(mode.parent), width,
+    log->Print("Drawing into the preview window %llu (%dx%d).\n", static_cast<unsigned long long>(mode.parent), width,
                height);
     ContextReady(width, height);
     return true;

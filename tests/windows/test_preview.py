@@ -15,8 +15,8 @@ MAX_RATE = 30                 # frames a second a preview may draw at most
 
 # The dialog's stand-in: a shown top-level window with a child of the monitor's size. It prints
 # the child's handle in decimal, then takes commands on stdin, one a line, and answers each
-# with "done": hide (the child hidden, as when another saver is picked), close (the window
-# destroyed, as when the dialog closes). It ends when stdin closes.
+# with "done": hide (the child hidden, as when another saver is picked), grow (the child made
+# 200 x 150), close (the window destroyed, as when the dialog closes). It ends when stdin closes.
 HOST = r"""
 #include <windows.h>
 #include <stdio.h>
@@ -24,6 +24,7 @@ HOST = r"""
 #define HOST_HIDE (WM_APP + 1)
 #define HOST_CLOSE (WM_APP + 2)
 #define HOST_END (WM_APP + 3)
+#define HOST_GROW (WM_APP + 4)
 static DWORD mainThread;
 static DWORD WINAPI ReadCommands(LPVOID unused) {
     char line[64];
@@ -31,19 +32,19 @@ static DWORD WINAPI ReadCommands(LPVOID unused) {
     while (fgets(line, sizeof line, stdin)) {
         if (strncmp(line, "hide", 4) == 0) PostThreadMessageA(mainThread, HOST_HIDE, 0, 0);
         else if (strncmp(line, "close", 5) == 0) PostThreadMessageA(mainThread, HOST_CLOSE, 0, 0);
+        else if (strncmp(line, "grow", 4) == 0) PostThreadMessageA(mainThread, HOST_GROW, 0, 0);
     }
     PostThreadMessageA(mainThread, HOST_END, 0, 0);
     return 0;
 }
-int main(int argc, char** argv) {
-    int width = argc > 2 ? atoi(argv[1]) : 152, height = argc > 2 ? atoi(argv[2]) : 112;
+int main(void) {
     HWND top, monitor;
     MSG message;
     mainThread = GetCurrentThreadId();
     PeekMessageA(&message, NULL, 0, 0, PM_NOREMOVE);  /* the thread's queue, before the reader posts */
     top = CreateWindowExA(0, "STATIC", "Screen Saver Settings", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400,
                           300, NULL, NULL, NULL, NULL);
-    monitor = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 20, 20, width, height, top, NULL, NULL, NULL);
+    monitor = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 20, 20, 152, 112, top, NULL, NULL, NULL);
     if (!top || !monitor) { printf("no window\n"); return 1; }
     printf("%lu\n", (unsigned long)(ULONG_PTR)monitor);
     fflush(stdout);
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
         if (message.hwnd == NULL && message.message == HOST_END) break;
         if (message.hwnd == NULL && message.message == HOST_HIDE) {
             ShowWindow(monitor, SW_HIDE);
+            printf("done\n");
+            fflush(stdout);
+        } else if (message.hwnd == NULL && message.message == HOST_GROW) {
+            SetWindowPos(monitor, NULL, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             printf("done\n");
             fflush(stdout);
         } else if (message.hwnd == NULL && message.message == HOST_CLOSE) {
@@ -69,8 +74,8 @@ int main(int argc, char** argv) {
 class Host(wine.Holder):
     """The dialog's stand-in, running: its monitor window's handle in .handle."""
 
-    def __init__(self, size=MONITOR):
-        super().__init__("preview_host", HOST, *size, ready=bytes.isdigit)
+    def __init__(self):
+        super().__init__("preview_host", HOST, ready=bytes.isdigit)
         self.handle = int(self.line)
 
     def command(self, name):
@@ -175,11 +180,14 @@ class Preview(unittest.TestCase):
             self.assertEqual(kiva.errors(), "")
 
     def test_follows_the_monitors_size(self):
-        with Host((200, 150)) as host:
+        with Host() as host:
             dumps = wine.session().new_folder()
             with self.start(host, dumps) as kiva:
                 wine.wait_until(lambda: frames(dumps), 30, what="a frame of the preview")
-                self.assertEqual(read_ppm(frames(dumps)[0])[:2], (200, 150))
+                self.assertEqual(read_ppm(frames(dumps)[0])[:2], MONITOR)
+                host.command("grow")
+                wine.wait_until(lambda: read_ppm(frames(dumps)[-1])[:2] == (200, 150), 10,
+                                what="frames of the grown monitor's size")
                 host.command("close")
                 self.assertEqual(kiva.wait(), 0)
 
