@@ -122,9 +122,17 @@ class Session:
         return pathlib.Path(self.env["WINEPREFIX"], "drive_c", *[p for p in rest.split("\\") if p])
 
     def reg_query(self, key, value=None):
-        """The text of `reg query` for a key (and one value), or None when it is not there."""
-        code, output = self.wine_run("reg", "query", key, *(["/v", value] if value else []))
-        return output if code == 0 else None
+        """The text of `reg query` for a key (and one value), or None when it is not there. A
+        reg that did not run at all (Wine, busy with a process just killed, can fail to start
+        one) is tried again, and is an error, not an answer, when it never runs."""
+        for _ in range(3):
+            code, output = self.wine_run("reg", "query", key, *(["/v", value] if value else []))
+            if code == 0:
+                return output
+            if "Unable to find the specified registry" in output:
+                return None
+            time.sleep(0.5)
+        raise RuntimeError(f"reg query {key} {value or ''} did not run: {output}")
 
     def processes(self, text):
         """Command lines of the running Windows programs of this prefix whose line holds text."""
