@@ -170,6 +170,11 @@ bool ParseOptionValue(const Option& option, const std::string& text, int& value)
 
 int HackDefault(const Option& option) { return option.hackDefault != kNoRule ? option.hackDefault : option.byDefault; }
 
+void ApplyPreviewValues(PlatformSettings& settings) {
+    for (const Option& option : Options())
+        if (option.inPreview != kNoRule) SetOption(option, option.inPreview, settings);
+}
+
 bool ReadOptionSwitch(int argc, const char* const* argv, int& index, std::vector<OptionSetting>& settings,
                       std::string& fault) {
     const char* argument = argv[index];

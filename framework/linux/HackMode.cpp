@@ -135,9 +135,7 @@ bool ApplyHackSettings(const HackMode& mode, PlatformSettings& settings, std::st
         return false;
     }
     for (const OptionSetting& setting : mode.settings) SetOption(*setting.option, setting.value, settings);
-    if (mode.preview)
-        for (const Option& option : Options())
-            if (option.inPreview != kNoRule) SetOption(option, option.inPreview, settings);
+    if (mode.preview) ApplyPreviewValues(settings);
     return true;
 }
 

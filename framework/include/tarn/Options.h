@@ -99,6 +99,8 @@ void SetOption(const Option& option, int value, PlatformSettings& settings);
 bool ParseOptionValue(const Option& option, const std::string& text, int& value);
 // The default the saver's page shows: a hack's.
 int HackDefault(const Option& option);
+// Every option's inPreview value over settings, for a saver's settings dialog's preview.
+void ApplyPreviewValues(PlatformSettings& settings);
 
 // One option a command line sets.
 struct OptionSetting {
