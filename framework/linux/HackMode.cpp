@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include "LinuxBackend.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ unsigned long ParseWindowId(const char* text) {
     return static_cast<unsigned long>(value);
 }
 
-HackMode& Settings() {
-    static HackMode settings;
-    return settings;
+HackMode& ModeInForce() {
+    static HackMode mode;
+    return mode;
 }
 
 }  // namespace
@@ -125,11 +126,10 @@ bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text)
 }
 
 const char* EnterHackMode(int argc, const char* const* argv) {
-    HackMode& settings = Settings();
-    settings = ReadHackMode(argc, argv, std::getenv(kSaverWindowVariable));
-    if (!settings.active) return nullptr;
-    // --no-sound reaches the settings with the other switches: the stream then opens no device.
-    return kScreenSaverSwitch;
+    HackMode& mode = ModeInForce();
+    mode = ReadHackMode(argc, argv, std::getenv(kSaverWindowVariable));
+    ChooseParts(mode.active ? HackParts() : LinuxParts());
+    return mode.active ? kScreenSaverSwitch : nullptr;
 }
 
-const HackMode& TheHackMode() { return Settings(); }
+const HackMode& TheHackMode() { return ModeInForce(); }

@@ -18,15 +18,11 @@
 #include <vector>
 #include "../common/Backend.h"
 #include "../common/SystemBase.h"
-#include "HackMode.h"
 #include "LinuxBackend.h"
 #include "X11WindowSearch.h"
 
 namespace {
 
-// Spreads neighbouring process ids over the whole seed (Knuth's multiplicative hash), so that a
-// pid one higher a second later does not give the same seed.
-constexpr unsigned kSaltMultiplier = 2654435761u;
 // Under XDG_CONFIG_HOME (~/.config).
 constexpr const char* kUserSettingsFile = "/kiva/platform.cfg";
 
@@ -69,134 +65,114 @@ bool AppendToUserErrorFile(const char* line) {
     return std::fclose(out) == 0 && written;
 }
 
-class Linux : public SystemBase {
-public:
-    bool GetModulePath(std::string& path) override {
-        // readlink cuts without a word: only a result shorter than the buffer is whole.
-        std::vector<char> buffer(256);
-        for (;;) {
-            const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-            if (length < 0) return false;  // ENAMETOOLONG for a path beyond the kernel's page
-            if (static_cast<size_t>(length) < buffer.size()) {
-                path.assign(buffer.data(), static_cast<size_t>(length));
-                return true;
-            }
-            buffer.resize(buffer.size() * 2);
-        }
-    }
-
-    const char* GetProcessCommandLine() override {
-        if (commandLine.empty()) commandLine = BuildCommandLine();
-        return commandLine.c_str();
-    }
-
-    bool SetCurrentDirectory(const char* path) override { return path && chdir(path) == 0; }
-
-    void OutputDebugString(const char* text) override {
-        if (text) std::fputs(text, stderr);
-    }
-
-    // A hack has no window of its own to put a box on, and the saver holds the input: a box
-    // would wait for a click that cannot come. The saver logs the error stream.
-    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
-        return !TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0;
-    }
-
-    // One instance per X display, as the window search sees only its own display. The claim is
-    // a name in the abstract socket space: no file to leave behind, and gone with the process,
-    // however it ends.
-    bool ClaimInstance(const char* name) override {
-        if (TheHackMode().active || !name) return true;
-        const char* display = std::getenv("DISPLAY");
-        const std::string claimName = std::string(name) + " on display " + (display ? display : "");
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        // sun_path[0] stays zero: the abstract namespace.
-        const size_t length = std::min(claimName.size(), sizeof address.sun_path - 1);
-        std::memcpy(address.sun_path + 1, claimName.data(), length);
-        const int claim = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (claim < 0) return true;  // no claim to be had: the window search still stands
-        if (bind(claim, reinterpret_cast<sockaddr*>(&address),
-                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0)
-            return true;  // held open until the process ends
-        const bool taken = errno == EADDRINUSE;
-        close(claim);
-        return !taken;
-    }
-
-    // A saver runs one hack per screen itself: no instance stands in another's way.
-    bool FindTopLevelWindow(const char* title) override {
-        return !TheHackMode().active && FindX11TopLevelWindow(title);
-    }
-
-    // The saver's window has the saver's cursor.
-    void ShowCursor(bool show) override {
-        if (!TheHackMode().active) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-    }
-
-    void* GetModuleHandle() override { return nullptr; }
-
-    // Wherever errors.txt is, the error stream has it too: a shell shows it, XScreenSaver logs
-    // it. An installed copy cannot write its folder's, so the user's own file has it as well
-    // (some savers, MATE's among them, keep the error stream to themselves).
-    void KeepFailureLine(const char* line, bool written) override {
-        if (!line) return;
-        std::fputs(line, stderr);
-        if (!written) AppendToUserErrorFile(line);
-    }
-
-    // A saver runs one hack per screen, all started in the same second.
-    unsigned RandomSeedSalt() override {
-        return TheHackMode().active ? static_cast<unsigned>(getpid()) * kSaltMultiplier : 0;
-    }
-
-    // XDG's rule: a relative XDG_CONFIG_HOME is to be ignored, as an unset one.
-    bool GetUserSettingsPath(std::string& path) override {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        if (config != nullptr && config[0] == '/') {
-            path = config;
-        } else {
-            const char* home = std::getenv("HOME");
-            if (home == nullptr || home[0] != '/') return false;
-            path = std::string(home) + "/.config";
-        }
-        path += kUserSettingsFile;
-        return true;
-    }
-
-    bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) override {
-        return ApplyHackSettings(TheHackMode(), settings, fault);
-    }
-
-private:
-    // As Windows has it: the program path (quoted when it holds blanks), then the arguments.
-    // The path is the absolute one, as Windows starts a screen saver: a relative argv[0] would
-    // name the wrong folder once the working directory has moved to the program's.
-    std::string BuildCommandLine() {
-        std::ifstream file("/proc/self/cmdline", std::ios::binary);
-        std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::string program;
-        if (!GetModulePath(program)) program.clear();
-        if (program.find_first_of(" \t") != std::string::npos) program = '"' + program + '"';
-        std::string line = program;
-        size_t start = raw.find('\0');  // skip argv[0]
-        while (start != std::string::npos && start + 1 < raw.size()) {
-            size_t end = raw.find('\0', start + 1);
-            if (end == std::string::npos) end = raw.size();
-            line += ' ' + raw.substr(start + 1, end - start - 1);
-            start = end;
-        }
-        return line;
-    }
-
-    std::string commandLine;
-};
-
 }  // namespace
 
-System* LinuxSystem() {
-    static Linux* theSystem = new Linux;
-    return theSystem;
+bool LinuxSystem::GetModulePath(std::string& path) {
+    // readlink cuts without a word: only a result shorter than the buffer is whole.
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return false;  // ENAMETOOLONG for a path beyond the kernel's page
+        if (static_cast<size_t>(length) < buffer.size()) {
+            path.assign(buffer.data(), static_cast<size_t>(length));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+const char* LinuxSystem::GetProcessCommandLine() {
+    if (commandLine.empty()) commandLine = BuildCommandLine();
+    return commandLine.c_str();
+}
+
+bool LinuxSystem::SetCurrentDirectory(const char* path) { return path && chdir(path) == 0; }
+
+void LinuxSystem::OutputDebugString(const char* text) {
+    if (text) std::fputs(text, stderr);
+}
+
+bool LinuxSystem::ShowPlatformErrorBox(const char* text, const char* caption) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0;
+}
+
+// One instance per X display, as the window search sees only its own display. The claim is
+// a name in the abstract socket space: no file to leave behind, and gone with the process,
+// however it ends.
+bool LinuxSystem::ClaimInstance(const char* name) {
+    if (!name) return true;
+    const char* display = std::getenv("DISPLAY");
+    const std::string claimName = std::string(name) + " on display " + (display ? display : "");
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    // sun_path[0] stays zero: the abstract namespace.
+    const size_t length = std::min(claimName.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, claimName.data(), length);
+    const int claim = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (claim < 0) return true;  // no claim to be had: the window search still stands
+    if (bind(claim, reinterpret_cast<sockaddr*>(&address),
+             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0)
+        return true;  // held open until the process ends
+    const bool taken = errno == EADDRINUSE;
+    close(claim);
+    return !taken;
+}
+
+bool LinuxSystem::FindTopLevelWindow(const char* title) { return FindX11TopLevelWindow(title); }
+
+void LinuxSystem::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void* LinuxSystem::GetModuleHandle() { return nullptr; }
+
+// Wherever errors.txt is, the error stream has it too: a shell shows it, XScreenSaver logs
+// it. An installed copy cannot write its folder's, so the user's own file has it as well
+// (some savers, MATE's among them, keep the error stream to themselves).
+void LinuxSystem::KeepFailureLine(const char* line, bool written) {
+    if (!line) return;
+    std::fputs(line, stderr);
+    if (!written) AppendToUserErrorFile(line);
+}
+
+// One display runs at a time: the time alone seeds it.
+unsigned LinuxSystem::RandomSeedSalt() { return 0; }
+
+// XDG's rule: a relative XDG_CONFIG_HOME is to be ignored, as an unset one.
+bool LinuxSystem::GetUserSettingsPath(std::string& path) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        path = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') return false;
+        path = std::string(home) + "/.config";
+    }
+    path += kUserSettingsFile;
+    return true;
+}
+
+// As Windows has it: the program path (quoted when it holds blanks), then the arguments.
+// The path is the absolute one, as Windows starts a screen saver: a relative argv[0] would
+// name the wrong folder once the working directory has moved to the program's.
+std::string LinuxSystem::BuildCommandLine() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string program;
+    if (!GetModulePath(program)) program.clear();
+    if (program.find_first_of(" \t") != std::string::npos) program = '"' + program + '"';
+    std::string line = program;
+    size_t start = raw.find('\0');  // skip argv[0]
+    while (start != std::string::npos && start + 1 < raw.size()) {
+        size_t end = raw.find('\0', start + 1);
+        if (end == std::string::npos) end = raw.size();
+        line += ' ' + raw.substr(start + 1, end - start - 1);
+        start = end;
+    }
+    return line;
+}
+
+LinuxSystem& TheLinuxSystem() {
+    static LinuxSystem* theSystem = new LinuxSystem;  // never destroyed, like the window
+    return *theSystem;
 }
 
 namespace {

@@ -134,15 +134,15 @@ TEST(LinuxSystem, AFailureLineTheFolderCouldNotTakeGoesToTheUsersOwnFile) {
     }
 }
 
+// The mode's services are put in force once, by EnterHackMode: each is asked for after it.
 TEST(LinuxSystem, AHackMixesItsProcessIntoTheSeedAndGetsNoKeys) {
-    System* system = Tarn::GetSystem();
     const char* plain[] = {"kiva", "/s"};
     EnterHackMode(2, plain);
-    EXPECT_EQ(system->RandomSeedSalt(), 0u);
+    EXPECT_EQ(Tarn::GetSystem()->RandomSeedSalt(), 0u);
     EXPECT_TRUE(Tarn::GetInput()->KeysReachListeners());
     const char* hack[] = {"kiva", "--root"};
     EnterHackMode(2, hack);
-    const unsigned salt = system->RandomSeedSalt();
+    const unsigned salt = Tarn::GetSystem()->RandomSeedSalt();
     EXPECT_NE(salt, 0u);
     EXPECT_EQ(salt, static_cast<unsigned>(getpid()) * 2654435761u);
     // The saver holds the keyboard.
