@@ -29,6 +29,9 @@ public:
     bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) override {
         return ApplyHackSettings(TheHackMode(), settings, fault);
     }
+    // The saver shows only that its hack ended, and starts it again at its next cycle: the
+    // reason is shown in its window instead, until it ends us.
+    bool HoldsFaultsOnScreen() override { return true; }
 
 protected:
     // A hack has no window of its own to put a box on, and the saver holds the input: a box

@@ -25,6 +25,7 @@ protected:
     bool MakeContextCurrent() override { return surface.MakeCurrent(); }
     bool DrawableSize(int& width, int& height) override;
     void PresentFrame() override { surface.SwapBuffers(); }
+    bool TakeExposure() override { return surface.TakeExposure(); }
     // Still current from the last frame even when the window has gone.
     bool ContextForRelease() override {
         surface.MakeCurrent();

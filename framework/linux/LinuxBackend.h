@@ -26,12 +26,14 @@ protected:
     bool MakeContextCurrent() override;
     bool DrawableSize(int& width, int& height) override;
     void PresentFrame() override;
+    bool TakeExposure() override;
     void ReleaseInput() override;
     void DestroyContextAndWindow() override;
 
 private:
     SDL_Window* window = nullptr;
     void* context = nullptr;  // SDL_GLContext
+    bool exposed = false;
 };
 
 // The keys and the pointer of the program's own window, from SDL's events (LinuxInput.cpp).
@@ -67,6 +69,7 @@ public:
     void KeepFailureLine(const char* line, bool written) override;
     unsigned RandomSeedSalt() override;
     bool GetUserSettingsPath(std::string& path) override;
+    std::string MissingPlatformHint() override;
 
 protected:
     bool ShowPlatformErrorBox(const char* text, const char* caption) override;

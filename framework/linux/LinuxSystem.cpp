@@ -23,6 +23,11 @@
 
 namespace {
 
+// The Debian package's program folder, and how the conffile its platform.cfg links to comes back.
+constexpr const char* kPackageFolder = "/usr/lib/kiva";
+constexpr const char* kRestorePackagedPlatform =
+    "A deleted /etc/kiva/platform.cfg comes back with: sudo apt-get install --reinstall -o "
+    "Dpkg::Options::=--force-confmiss kiva";
 // Under XDG_CONFIG_HOME (~/.config).
 constexpr const char* kUserSettingsFile = "/kiva/platform.cfg";
 
@@ -148,6 +153,14 @@ bool LinuxSystem::GetUserSettingsPath(std::string& path) {
     }
     path += kUserSettingsFile;
     return true;
+}
+
+// The Debian package puts the program in kPackageFolder, and its platform.cfg there is a link to
+// the package's conffile, which a reinstall alone does not bring back once deleted.
+std::string LinuxSystem::MissingPlatformHint() {
+    std::string program;
+    if (!GetModulePath(program) || program.substr(0, program.rfind('/')) != kPackageFolder) return std::string();
+    return kRestorePackagedPlatform;
 }
 
 // As Windows has it: the program path (quoted when it holds blanks), then the arguments.

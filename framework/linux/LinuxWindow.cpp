@@ -134,6 +134,7 @@ void LinuxWindow::PumpEvents() {
 void LinuxWindow::HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) closeRequested = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested = true;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
 }
 
 bool LinuxWindow::DrawableSize(int& width, int& height) {
@@ -143,6 +144,12 @@ bool LinuxWindow::DrawableSize(int& width, int& height) {
 }
 
 void LinuxWindow::PresentFrame() { SDL_GL_SwapWindow(window); }
+
+bool LinuxWindow::TakeExposure() {
+    const bool was = exposed;
+    exposed = false;
+    return was;
+}
 
 void LinuxWindow::ReleaseInput() { TheLinuxInput().Uncapture(); }
 

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     SetRuntimeFolderWhenUnset();
     const int code = Run(argc, argv);
     // Ended by one of them: dies of it, now that the orderly end is done (a death that runs no
-    // static destruction either).
-    ResendQuitSignal();
+    // static destruction either). A failure's code says more: a hack that held its fault on the
+    // screen until the saver's SIGTERM exits with it.
+    if (code == 0) ResendQuitSignal();
     return WaveOutWorker::EndProcess(code);
 }
