@@ -30,7 +30,8 @@ const char* const kSources =
     "  3. the user's own $XDG_CONFIG_HOME/kiva/platform.cfg (~/.config/kiva/platform.cfg when\n"
     "     XDG_CONFIG_HOME is unset), any of the keys;\n"
     "  4. with --root or --window-id, the options on the command line.\n"
-    "A fault in a file (file:line: fault) or a bad value on the command line ends the program.\n";
+    "A fault in a file (file:line: fault) or a bad value on the command line ends the program;\n"
+    "with --root or --window-id it is shown in the saver's window until the saver ends it.\n";
 
 bool IsOption(const char* argument, const char* name) {
     // XScreenSaver's programs take their options with one dash or two.
