@@ -80,6 +80,10 @@ private:
     std::string commandLine;
 };
 
+// The hint for a missing platform.cfg of the program at that path: how the Debian package's
+// deleted conffile comes back when it is the package's program, else "".
+std::string PackagedPlatformHint(const std::string& program);
+
 LinuxWindow& TheLinuxWindow();
 LinuxInput& TheLinuxInput();
 LinuxSystem& TheLinuxSystem();

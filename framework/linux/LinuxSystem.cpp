@@ -157,10 +157,17 @@ bool LinuxSystem::GetUserSettingsPath(std::string& path) {
 
 // The Debian package puts the program in kPackageFolder, and its platform.cfg there is a link to
 // the package's conffile, which a reinstall alone does not bring back once deleted.
+std::string PackagedPlatformHint(const std::string& program) {
+    const size_t slash = program.rfind('/');
+    if (slash == std::string::npos || program.compare(0, slash, kPackageFolder) != 0 ||
+        slash != std::char_traits<char>::length(kPackageFolder))
+        return std::string();
+    return kRestorePackagedPlatform;
+}
+
 std::string LinuxSystem::MissingPlatformHint() {
     std::string program;
-    if (!GetModulePath(program) || program.substr(0, program.rfind('/')) != kPackageFolder) return std::string();
-    return kRestorePackagedPlatform;
+    return GetModulePath(program) ? PackagedPlatformHint(program) : std::string();
 }
 
 // As Windows has it: the program path (quoted when it holds blanks), then the arguments.

@@ -212,8 +212,8 @@ class Failures(unittest.TestCase):
                 kiva.start()
                 code, err, errors = kiva.wait(timeout=15), kiva.stderr(), kiva.errors()
                 self.assertEqual(code, 1)
-                self.assertEqual(errors, f"{kiva.folder}/platform.cfg: cannot open the file: No such file or directory\n"
-                                         "FAILED to load platform. Unable to continue!\n")
+                self.assertEqual(errors, f"{kiva.folder}/platform.cfg: cannot open the file: "
+                                         "No such file or directory\nFAILED to load platform. Unable to continue!\n")
                 self.assertIn(errors, err)
                 self.assertNotIn("Creating window...", err)
                 self.assertEqual(e2e.find_windows(), [])

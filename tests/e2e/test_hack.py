@@ -284,13 +284,12 @@ class HackMode(unittest.TestCase):
                 kiva.wait_stderr("The fault is shown in the window")
                 time.sleep(SETTLE_SECONDS)
                 name = "hack_fault_" + what.replace(" ", "_").replace("'", "") + ".png"
-                width, height, rgb = e2e.read_pixels(target.screenshot(ARTIFACTS / name))
-                picture = (width, height, rgb)
+                picture = e2e.read_pixels(target.screenshot(ARTIFACTS / name))
+                whole = (0.0, 0.0, 1.0, 1.0)
                 # The text's rows from the top left, white on black and nothing else.
                 self.assertGreater(e2e.share(picture, (0.0, 0.0, 0.5, 0.3), is_white), 0.02, name)
-                self.assertEqual(e2e.share(picture, (0.0, 0.0, 1.0, 1.0), lambda *p: not is_white(*p) and not is_black(*p)),
-                                 0.0, name)
-                self.assertGreater(e2e.share(picture, (0.0, 0.0, 1.0, 1.0), is_black), 0.5, name)
+                self.assertEqual(e2e.share(picture, whole, lambda *p: not is_white(*p) and not is_black(*p)), 0.0, name)
+                self.assertGreater(e2e.share(picture, whole, is_black), 0.5, name)
                 err = kiva.stderr()
                 for word in words:
                     self.assertIn(word, err)

@@ -158,13 +158,16 @@ class RealScreenSaver(unittest.TestCase):
                 os.killpg(self.daemon.pid, signal.SIGKILL)
                 self.daemon.wait(5)
 
-    def test_activate_shows_the_scene_in_the_savers_window_and_deactivate_ends_it(self):
-        program = self.folder / "kiva"
+    def activate(self, sign, what):
+        """Blanks the screen; returns the pid of the kiva the daemon starts, once sign is in the log."""
         self.command("-activate")
-        pid = e2e.wait_until(lambda: find_process(program, self.display), START_SECONDS,
+        pid = e2e.wait_until(lambda: find_process(self.folder / "kiva", self.display), START_SECONDS,
                              what="the daemon to start kiva")
-        e2e.wait_until(lambda: "frames: first shown" in self.log(), START_SECONDS,
-                       what=f"the first frame; log:\n{self.log()}")
+        e2e.wait_until(lambda: sign in self.log(), START_SECONDS, what=f"{what}; log:\n{self.log()}")
+        return pid
+
+    def test_activate_shows_the_scene_in_the_savers_window_and_deactivate_ends_it(self):
+        pid = self.activate("frames: first shown", "the first frame")
         time.sleep(SETTLE_SECONDS)
 
         shot = xsession.screenshot(ARTIFACTS / "xscreensaver_root.png", env=self.x_env)
@@ -256,11 +259,7 @@ class RealScreenSaver(unittest.TestCase):
         for path in (home / ".config", user_file.parent, user_file):
             os.chown(path, uid, gid)
         program = self.folder / "kiva"
-        self.command("-activate")
-        pid = e2e.wait_until(lambda: find_process(program, self.display), START_SECONDS,
-                             what="the daemon to start kiva")
-        e2e.wait_until(lambda: "The fault is shown in the window" in self.log(), START_SECONDS,
-                       what=f"the fault on the screen; log:\n{self.log()}")
+        pid = self.activate("The fault is shown in the window", "the fault on the screen")
         self.assertIn(f"{user_file}:1: bad value 'loud' for volume", self.log())
         time.sleep(HELD_SECONDS)
 

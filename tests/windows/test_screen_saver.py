@@ -142,7 +142,7 @@ class Logs(unittest.TestCase):
                 self.assertEqual(kiva.wait(), 1)
                 # Made when missing, beside nothing else of the program's; each run's folder its own.
                 written = user_file.read_text() if blocked else kiva.errors()
-                self.assertRegex(written, r"\A" + MISSING_PLATFORM + r"\nFAILED to load platform\. Unable to continue!\n\Z")
+                self.assertRegex(written, rf"\A{MISSING_PLATFORM}\nFAILED to load platform\. Unable to continue!\n\Z")
                 if blocked:
                     first = written
                 else:

@@ -7,6 +7,7 @@
 #include <string>
 #include "FrameworkTestSupport.h"
 #include "framework/linux/HackMode.h"
+#include "framework/linux/LinuxBackend.h"
 
 namespace {
 
@@ -182,4 +183,17 @@ TEST(LinuxSystem, TheUsersSettingsFileFollowsXdg) {
     }
     put("XDG_CONFIG_HOME", savedConfig ? config.c_str() : nullptr);
     put("HOME", savedHome ? home.c_str() : nullptr);
+}
+
+// Only the package's own program, in its own folder, is told how the package's conffile comes back.
+TEST(LinuxSystem, AMissingPlatformIsGivenThePackagesHintOnlyUnderThePackage) {
+    const std::string hint =
+        "A deleted /etc/kiva/platform.cfg comes back with: sudo apt-get install --reinstall -o "
+        "Dpkg::Options::=--force-confmiss kiva";
+    EXPECT_EQ(PackagedPlatformHint("/usr/lib/kiva/kiva"), hint);
+    for (const char* program : {"/usr/lib/kiva2/kiva", "/usr/lib/kiv/kiva", "/usr/lib/kiva/bin/kiva", "/opt/kiva/kiva",
+                                "/home/ada/kiva/build/bin/kiva", "kiva", ""})
+        EXPECT_EQ(PackagedPlatformHint(program), "") << program;
+    // This test program is no package's.
+    EXPECT_EQ(Tarn::GetSystem()->MissingPlatformHint(), "");
 }
