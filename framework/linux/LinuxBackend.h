@@ -67,6 +67,7 @@ public:
     void ShowCursor(bool show) override;
     void* GetModuleHandle() override;
     void KeepFailureLine(const char* line, bool written) override;
+    bool FolderTakesFailureLines() override;
     unsigned RandomSeedSalt() override;
     bool GetUserSettingsPath(std::string& path) override;
     std::string MissingPlatformHint() override;
@@ -109,3 +110,7 @@ void WatchForDisplayLoss();
 
 // The Windows virtual-key code of an SDL key (scancode, keycode); 0 when none.
 int VirtualKeyFromSdl(int scancode, int keycode);
+
+// The system's own tree (/usr): a program whose folder lies in it (a package's /usr/lib/kiva)
+// keeps no failure lines there, whoever runs it. Tests put a scratch folder in its place.
+std::string& SystemFolder();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "framework/common/SettingsText.h"
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
@@ -106,9 +107,10 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
     }
 }
 
-// Every limit is inclusive: a value at it is read, one beyond it refused. The
-// longest line is 1022 characters before its newline, or without one at the end.
-TEST(LoadPlatform, EachBoundIsReadAndOneBeyondItRefused) {
+// The longest line is 1022 characters before its line end (LF or CRLF), or without one at the
+// end; one more is refused. (The values' bounds are the option table's, tested over every source
+// in OptionsTest.)
+TEST(LoadPlatform, TheLongestLineIsReadAndOneLongerRefused) {
     TempFolder folder;
     // Reads text over a file that set the field to 7 and tells what became of it.
     auto outcome = [&](const std::string& key, const std::string& text, int PlatformSettings::*field) {
@@ -122,32 +124,17 @@ TEST(LoadPlatform, EachBoundIsReadAndOneBeyondItRefused) {
     };
     auto refusal = [](const std::string& fault) { return "refused 7, said 1: " + fault; };
 
-    const struct {
-        const char* key;
-        int PlatformSettings::*field;
-        int low, high;
-        const char* expected;
-    } bounds[] = {
-        {"width", &PlatformSettings::width, 1, 16384, "a whole number of pixels from 1 to 16384"},
-        {"height", &PlatformSettings::height, 1, 16384, "a whole number of pixels from 1 to 16384"},
-        {"max_fps", &PlatformSettings::maxFps, 1, 1000, "a whole number of frames per second from 1 to 1000"},
-    };
-    for (const auto& b : bounds)
-        for (int value : {b.low - 1, b.low, b.high, b.high + 1}) {
-            const std::string key = b.key, text = std::to_string(value);
-            const bool inside = value >= b.low && value <= b.high;
-            EXPECT_EQ(outcome(key, key + " = " + text + "\n", b.field),
-                      inside ? "read " + text
-                             : refusal("bad value '" + text + "' for " + key + " (expected " + b.expected + ")\n"))
-                << key << " = " << text;
-        }
-
+    // The line end counts for nothing, whichever it is: LF, CRLF, or none at the end.
+    static_assert(SettingsText::kMaxLineLength == 1022);
     for (size_t length : {1022u, 1023u})
-        for (const char* end : {"\n", ""}) {
+        for (const char* end : {"\n", "\r\n", ""}) {
             const std::string line = "width = 9" + std::string(length - 9, ' ');
             EXPECT_EQ(outcome("width", line + end, &PlatformSettings::width),
-                      length <= 1022 ? "read 9" : refusal("line too long\n"))
-                << "a line of " << length << (*end ? " and a newline" : " at the end");
+                      length <= 1022 ? "read 9" : refusal("line too long (over 1022 characters)\n"))
+                << "a line of " << length << " and "
+                << (*end == '\r' ? "CRLF"
+                    : *end       ? "LF"
+                                 : "no line end");
         }
 }
 
@@ -177,11 +164,14 @@ TEST(LoadPlatform, BytesThatAreNoSettingsTextAreRefusedWithOneLine) {
          " is over 64 KiB: too large for a settings file"},
         {"a byte over 64 KiB", [&] { folder.Write("platform.cfg", "\n" + std::string(64 * 1024, '#')); },
          " is over 64 KiB: too large for a settings file"},
-        {"64 KiB of comments, the most there may be",
+        {"64 KiB, the most there may be, with a key first and a key last",
          [&] {
-             std::string text;
-             while (text.size() + comment.size() <= 64 * 1024) text += comment;
-             folder.Write("platform.cfg", text + std::string(64 * 1024 - text.size(), '\n'));
+             std::string text = "width = 640\n";
+             const std::string last = "height = 480\n";
+             while (text.size() + comment.size() + last.size() <= 64 * 1024) text += comment;
+             text += std::string(64 * 1024 - text.size() - last.size(), '\n') + last;
+             ASSERT_EQ(text.size(), 64u * 1024);
+             folder.Write("platform.cfg", text);
          },
          ""},
         {"a NUL inside a value",
@@ -223,6 +213,8 @@ TEST(LoadPlatform, BytesThatAreNoSettingsTextAreRefusedWithOneLine) {
         if (c.said.empty()) {
             EXPECT_TRUE(read);
             EXPECT_TRUE(captured.log->errors.empty());
+            EXPECT_EQ(Tarn::GetPlatform().width, 640);
+            EXPECT_EQ(Tarn::GetPlatform().height, 480);
             continue;
         }
         EXPECT_FALSE(read);
