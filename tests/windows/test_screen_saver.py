@@ -72,7 +72,8 @@ MISSING_PLATFORM = r"[A-Za-z]:\\[^\n]*\\platform\.cfg: cannot open the file: No 
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        for args in DECLINING_ARGS:
+        # The preview's switch is Windows' own: Kiva draws into the dialog's window (test_preview).
+        for args in [args for args in DECLINING_ARGS if args[:1] != ["/p"]]:
             with self.subTest(args=args):
                 code, seconds, kiva = wine.run_once(args)
                 assert_declined(self, kiva, code)
