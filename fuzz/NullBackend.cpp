@@ -53,6 +53,8 @@ std::unique_ptr<OpenedFile> OpenWithoutWaiting(const char*, std::string& reason)
     }
     return std::make_unique<ServedFile>();
 }
+// Nothing the fuzzed readers say reaches a file.
+bool AppendWithoutWaiting(const char*, const char*) { return false; }
 std::unique_ptr<LoopClock> StartLoopClock() { return nullptr; }
 void ReleaseDevices() {}
 }  // namespace TarnBackend

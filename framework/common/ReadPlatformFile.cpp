@@ -38,11 +38,12 @@ bool ParseLine(const std::string& line, PlatformSettings& settings, std::string&
 
 }  // namespace
 
-bool ReadPlatformFile(const char* name, PlatformSettings& out) {
+bool ReadPlatformFile(const char* name, PlatformSettings& out, std::string* faultLine) {
     SettingsText text;
     std::string fault;
     if (!text.Read(name, fault)) {
         Tarn::GetDebugger()->PrintError("%s\n", fault.c_str());
+        if (faultLine) *faultLine = fault;
         return false;
     }
     PlatformSettings settings = out;
@@ -52,7 +53,9 @@ bool ReadPlatformFile(const char* name, PlatformSettings& out) {
         if (!line.empty()) ParseLine(line, settings, fault);
     }
     if (!fault.empty()) {
-        Tarn::GetDebugger()->PrintError("%s:%d: %s\n", name, text.LineNumber(), fault.c_str());
+        const std::string line = std::string(name) + ":" + std::to_string(text.LineNumber()) + ": " + fault;
+        Tarn::GetDebugger()->PrintError("%s\n", line.c_str());
+        if (faultLine) *faultLine = line;
         return false;
     }
     out = settings;

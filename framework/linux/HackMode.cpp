@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include "LinuxBackend.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ const char* const kSources =
     "  3. the user's own $XDG_CONFIG_HOME/kiva/platform.cfg (~/.config/kiva/platform.cfg when\n"
     "     XDG_CONFIG_HOME is unset), any of the keys;\n"
     "  4. with --root or --window-id, the options on the command line.\n"
-    "A fault in a file (file:line: fault) or a bad value on the command line ends the program.\n";
+    "A fault in a file (file:line: fault) or a bad value on the command line ends the program;\n"
+    "with --root or --window-id it is shown in the saver's window until the saver ends it.\n";
 
 // The switch's name after its one or two dashes (XScreenSaver's programs take either), nullptr
 // when it is none.
@@ -75,9 +77,9 @@ unsigned long ParseWindowId(const char* text) {
     return static_cast<unsigned long>(value);
 }
 
-HackMode& Settings() {
-    static HackMode settings;
-    return settings;
+HackMode& ModeInForce() {
+    static HackMode mode;
+    return mode;
 }
 
 }  // namespace
@@ -152,14 +154,12 @@ bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text)
 }
 
 const char* EnterHackMode(int argc, const char* const* argv) {
-    HackMode& settings = Settings();
-    settings = ReadHackMode(argc, argv, std::getenv(kSaverWindowVariable));
-    if (!settings.active) return nullptr;
-    // The sound's switches and the preview's silence reach the settings with the others: the
-    // stream then opens no device.
-    return kScreenSaverSwitch;
+    HackMode& mode = ModeInForce();
+    mode = ReadHackMode(argc, argv, std::getenv(kSaverWindowVariable));
+    ChooseParts(mode.active ? HackParts() : LinuxParts());
+    return mode.active ? kScreenSaverSwitch : nullptr;
 }
 
-const HackMode& TheHackMode() { return Settings(); }
+const HackMode& TheHackMode() { return ModeInForce(); }
 
 const char* NoDisplayLine() { return kNoDisplayLine; }
