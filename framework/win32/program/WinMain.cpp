@@ -1,4 +1,5 @@
-// The Windows program's entry: the argument text goes to the shared entry.
+// The Windows program's entry: the argument text goes to the shared entry, but for the settings
+// dialog's switch (Screen Saver Settings' Settings button, Explorer's Configure).
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -6,7 +7,10 @@
 #include <windows.h>
 #include "app/Entry.h"
 #include "framework/common/WaveOutWorker.h"
+#include "framework/win32/SettingsDialog.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    unsigned long long owner = 0;
+    if (ReadSettingsSwitch(commandLine, owner)) return RunSettingsDialog(owner);
     return WaveOutWorker::EndProcess(ProgramEntry(commandLine));
 }
