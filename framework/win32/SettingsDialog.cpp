@@ -286,6 +286,8 @@ INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         const int top = ShowFaults(window, *dialog, kMargin);
         PlaceButtons(window, MakeRows(window, *dialog, top));
         for (const Row& row : dialog->rows) ShowValue(row, GetOption(*row.option, dialog->settings));
+        if (HWND owner = GetWindow(window, GW_OWNER))
+            Trace("owned by " + std::to_string(reinterpret_cast<ULONG_PTR>(owner)));
         Trace("open: " + ShownValues(*dialog));
         // The first control has the focus, as Windows' dialogs start (the Firecrackers slider).
         if (!dialog->rows.empty()) SetFocus(dialog->rows.front().control);
@@ -339,7 +341,10 @@ int RunSettingsDialog(unsigned long long owner) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     HWND ownerWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(owner));
-    if (ownerWindow && !IsWindow(ownerWindow)) ownerWindow = nullptr;
+    if (ownerWindow && !IsWindow(ownerWindow)) {
+        Trace("no window " + std::to_string(owner) + " to be owned by");
+        ownerWindow = nullptr;
+    }
     Dialog dialog;
     ReadSettings(dialog);
     DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(KIVA_SETTINGS_DIALOG), ownerWindow, DialogProcedure,

@@ -68,7 +68,7 @@ def assert_scene(test, rgb, width, height):
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        for args in ([], ["/c"], ["/p", "123"], ["/s", "x"]):
+        for args in (["/p", "123"], ["/s", "x"], ["/x"]):
             with self.subTest(args=args):
                 code, seconds, kiva = wine.run_once(args)
                 self.assertEqual(code, 0)
