@@ -27,14 +27,11 @@ def main():
     parser.add_argument("--out", default=str(ROOT / "docs" / "windows-settings.png"))
     options = parser.parse_args()
     session = wine.session()
-    code, output = session.wine_run("cmd", "/c", "echo", "%APPDATA%")
-    if code != 0:
-        sys.exit(f"settings_dialog: no APPDATA under Wine:\n{output}")
     fonts = session.host_path(r"C:\windows\Fonts")
     fonts.mkdir(parents=True, exist_ok=True)
     for font in WINE_FONTS.glob("*.ttf"):
         shutil.copy2(font, fonts)
-    user_file = session.host_path(output.strip().splitlines()[-1].strip() + "\\Kiva\\platform.cfg")
+    user_file = session.user_settings_file()[1]
     user_file.parent.mkdir(parents=True, exist_ok=True)
     user_file.write_text(USER_FILE, newline="")
     with wine.Kiva(["/c"]) as kiva:

@@ -139,6 +139,15 @@ class Session:
                 continue  # ended meanwhile
         return found
 
+    def user_settings_file(self):
+        """The user's own settings file, %APPDATA%\\Kiva\\platform.cfg: (its Windows path, its
+        Linux path)."""
+        code, output = self.wine_run("cmd", "/c", "echo", "%APPDATA%")
+        if code != 0:
+            raise RuntimeError(f"no APPDATA under Wine:\n{output}")
+        windows_path = output.strip().splitlines()[-1].strip() + "\\Kiva\\platform.cfg"
+        return windows_path, self.host_path(windows_path)
+
     def new_folder(self):
         self.runs += 1
         folder = self.root / f"run{self.runs:02d}"
@@ -303,7 +312,8 @@ def helper(name, source):
 
 class Holder:
     """A small Windows program of a test's own (C source, compiled once with the cross compiler)
-    that takes hold of something, prints "held" and keeps it until its stdin closes:
+    that takes hold of something, prints "held" (and after it what it holds: said) and keeps it
+    until its stdin closes:
 
         with wine.Holder("file_holder", SOURCE, r"C:\\Kiva\\Kiva.scr"):
             ...
@@ -315,7 +325,8 @@ class Holder:
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
         line = self.process.stdout.readline().strip()
-        if line != b"held":
+        self.said = line[len(b"held"):].strip().decode(errors="replace")
+        if line.split(b" ")[0] != b"held":
             self.close()
             raise RuntimeError(f"{name} did not take hold: {line!r}")
 

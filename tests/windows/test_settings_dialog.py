@@ -3,7 +3,6 @@ Kiva.scr /c:HWND, Explorer's Configure runs it with no argument. The dialog's va
 read from its test trace (TARN_TRACE_SETTINGS) and from the file it saves; the keys reach it as a
 keyboard's would, through XTEST."""
 
-import subprocess
 import time
 import unittest
 
@@ -15,8 +14,8 @@ NEW_FILE = "# Kiva's settings for this user, over platform.cfg in Kiva's folder;
 # The table's defaults, as the dialog writes the keys it shows (in the table's order).
 DEFAULTS = {"fireworks": "3", "sound": "yes", "volume": "100", "flash": "100", "show_fps": "no"}
 
-# A top-level window that stands in for Screen Saver Settings: prints its handle, then keeps its
-# window until its stdin closes.
+# A top-level window that stands in for Screen Saver Settings: prints "held" and its handle, and
+# serves its window (a dialog's owner is sent messages as the dialog opens) until its stdin closes.
 OWNER = r"""
 #include <windows.h>
 #include <stdio.h>
@@ -30,14 +29,14 @@ static unsigned __stdcall WaitForStdin(void* unused) {
 int main(void) {
     window = CreateWindowW(L"STATIC", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
                            NULL, NULL, NULL, NULL);
-    printf("%llu\n", (unsigned long long)(ULONG_PTR)window);
+    printf("held %llu\n", (unsigned long long)(ULONG_PTR)window);
     fflush(stdout);
     _beginthreadex(NULL, 0, WaitForStdin, NULL, 0, NULL);
     MSG message;
-    while (IsWindow(window) && GetMessageW(&message, NULL, 0, 0) > 0) {
+    while (GetMessageW(&message, NULL, 0, 0) > 0) {
+        if (message.message == WM_CLOSE) break;
         TranslateMessage(&message);
         DispatchMessageW(&message);
-        if (message.message == WM_CLOSE) break;
     }
     return 0;
 }
@@ -48,26 +47,9 @@ def keys_line(values):
     return ", ".join(f"{key} = {value}" for key, value in values.items())
 
 
-class Owner:
-    def __init__(self):
-        exe = wine.helper("settings_owner", OWNER)
-        self.process = subprocess.Popen([wine.session().wine, str(exe)], env=wine.session().env,
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
-        self.handle = int(self.process.stdout.readline().strip())
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait(30)
-
-
 class Dialog(unittest.TestCase):
     def setUp(self):
-        session = wine.session()
-        code, output = session.wine_run("cmd", "/c", "echo", "%APPDATA%")
-        self.assertEqual(code, 0, output)
-        self.windows_path = output.strip().splitlines()[-1].strip() + "\\Kiva\\platform.cfg"
-        self.path = session.host_path(self.windows_path)
+        self.windows_path, self.path = wine.session().user_settings_file()
         self.assertFalse(self.path.exists(), "left by another test")
         self.path.parent.mkdir(parents=True, exist_ok=True)
         self.addCleanup(self.path.unlink, missing_ok=True)
@@ -77,9 +59,13 @@ class Dialog(unittest.TestCase):
         kiva = wine.Kiva(list(args), env=TRACE)
         self.addCleanup(kiva.close)  # a second close does nothing
         kiva.start()
-        kiva.window = wine.wait_until(lambda: (wine.find_windows(TITLE, visible=True) or [None])[0], 30,
-                                      step=0.1, what="the settings dialog")
-        kiva.wait_debug("Kiva Settings: open: ")
+        try:
+            kiva.window = wine.wait_until(lambda: (wine.find_windows(TITLE, visible=True) or [None])[0], 30,
+                                          step=0.1, what="the settings dialog")
+            kiva.wait_debug("Kiva Settings: open: ")
+        except BaseException:
+            kiva.close()  # so that the next test's dialog is not the second
+            raise
         return kiva
 
     def opened_with(self, kiva):
@@ -100,11 +86,11 @@ class Dialog(unittest.TestCase):
         self.assertEqual(kiva.errors(), "")
 
     def test_each_way_windows_opens_it_and_escape_writes_nothing(self):
-        owner = Owner()
+        owner = wine.Holder("settings_owner", OWNER)
         self.addCleanup(owner.close)
+        handle = int(owner.said)
         cases = [("Explorer's Configure", [], None), ("/c", ["/c"], None),
-                 ("Settings button", [f"/c:{owner.handle}"], owner.handle),
-                 ("/c HWND", ["/c", str(owner.handle)], owner.handle)]
+                 ("Settings button", [f"/c:{handle}"], handle), ("/c HWND", ["/c", str(handle)], handle)]
         for case, args, owned_by in cases:
             with self.subTest(case=case), self.open(args) as kiva:
                 self.assertEqual(self.opened_with(kiva), DEFAULTS)
