@@ -27,6 +27,7 @@ import kiva_checks  # noqa: E402
 import xsession  # noqa: E402
 from test_hack import SaverWindow  # noqa: E402  a window of another client's, as a saver makes one
 from test_plugin import body_pixels  # noqa: E402  the plug-in's bodies, as the e2e test sees them
+from test_xscreensaver import as_user, user_ids  # noqa: E402  kiva-test, when we are root
 
 SOURCE = xsession.SOURCE
 BUILD = pathlib.Path(os.environ.get("KIVA_BUILD", SOURCE / "build"))
@@ -210,6 +211,22 @@ class Package(Tree):
         self.assertIn(" conffiles", run("dpkg-deb", "-I", DEB))
         run("gzip", "-t", usr / "share/man/man6/kiva.6.gz")
 
+        # One holder, spelt one way: the program's copyright line (app/Vendor.h, which kiva
+        # --version and the Windows resources print), the licence's and the package's.
+        vendor = dict(re.findall(r'^#define (KIVA_\w+) "(.*)"$', (SOURCE / "app/Vendor.h").read_text(), re.M))
+        year, holder = re.fullmatch(r"Copyright \(C\) (\d{4}) (.+)", vendor["KIVA_COPYRIGHT"]).groups()
+        self.assertEqual(holder, vendor["KIVA_AUTHORS"])
+        copyright_file = (usr / "share/doc/kiva/copyright").read_text()
+        self.assertEqual(re.findall(r"^Copyright: (.*)$", copyright_file, re.M), [f"{year} {holder}"])
+        self.assertEqual(re.findall(r"^License: (.*)$", copyright_file, re.M), ["Expat", "Expat"])
+        licence = (SOURCE / "LICENSE").read_text()
+        self.assertIn(f"Copyright (c) {year} {holder}\n", licence)
+        # The licence's text word for word, as the package carries it (DEP-5's " ." for a
+        # blank line).
+        carried = copyright_file.split("\nLicense: Expat\n")[-1].replace("\n .\n", "\n\n")
+        self.assertEqual(carried.split(), licence.split("\n\n", 2)[2].split())
+        self.assertEqual(fields["Maintainer"].split(" <")[0], holder)
+
         settings = ET.parse(usr / "share/xscreensaver/config/kiva.xml").getroot()
         self.assertEqual((settings.tag, settings.get("name"), settings.get("_label"), settings.get("gl")),
                          ("screensaver", "kiva", "Kiva", "yes"))
@@ -288,6 +305,23 @@ class SystemInstall(unittest.TestCase):
         run("dpkg", "--purge", "kiva")
         self.assertFalse(os.path.lexists(pathlib.Path(CONFFILE).parent))
 
+    def test_autopkgtest(self):
+        """debian/tests as Debian's CI runs them, on this machine (the null runner): autopkgtest
+        installs the package and what the tests depend on, which the test takes away again."""
+        if installed() or installed("kiva-dbgsym"):
+            self.skipTest("kiva is installed here already")
+        self.addCleanup(subprocess.run, ["dpkg", "--purge", "kiva", "kiva-dbgsym"], capture_output=True)
+        output = pathlib.Path(tempfile.mkdtemp(prefix="kiva-autopkgtest-"))
+        self.addCleanup(shutil.rmtree, output, ignore_errors=True)
+        tests = sorted(re.findall(r"^Tests: *(\S+)", (SOURCE / "debian/tests/control").read_text(), re.M))
+        done = subprocess.run(["autopkgtest", "--output-dir", str(output / "out"), str(CHANGES), "--", "null"],
+                              env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"),
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=900)
+        log = done.stdout + done.stderr
+        self.assertEqual(done.returncode, 0, log[-6000:])
+        summary = (output / "out/summary").read_text()
+        self.assertEqual(sorted(re.findall(r"^(\S+) +PASS", summary, re.M)), tests, summary)
+
     def test_an_edited_conffile_survives_reinstalling_the_package(self):
         self.install()
         self.assertEqual(run("dpkg-query", "-W", "-f=${Conffiles}", "kiva").split()[0], CONFFILE)
@@ -318,13 +352,15 @@ def listing(deb):
 
 
 def dpkg_buildpackage(tree, *args):
-    """dpkg-buildpackage -us -uc ARGS in tree, on every core unless DEB_BUILD_OPTIONS says."""
+    """dpkg-buildpackage -us -uc ARGS in tree, on every core unless DEB_BUILD_OPTIONS says;
+    its log (standard output and error as one stream, as a build daemon keeps it)."""
     jobs = [] if "parallel=" in os.environ.get("DEB_BUILD_OPTIONS", "") else ["--jobs-try=auto"]
     done = subprocess.run(["dpkg-buildpackage", "-us", "-uc", *jobs, *args], cwd=tree,
-                          capture_output=True, text=True, timeout=1800)
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=1800)
     if done.returncode != 0:
         raise AssertionError(f"dpkg-buildpackage {' '.join(args)} in {tree} exited "
-                             f"{done.returncode}:\n{(done.stdout + done.stderr)[-4000:]}")
+                             f"{done.returncode}:\n{done.stdout[-4000:]}")
+    return done.stdout
 
 
 class SourcePackage(unittest.TestCase):
@@ -355,10 +391,11 @@ class SourcePackage(unittest.TestCase):
         self.assertEqual(sorted(expected - held), [], "in the tree, not in the source package")
 
     def test_lintian_pedantic_on_the_upload(self):
+        # No tag of any kind, down to the pedantic ones: the licence's (copyright-*) among them.
         done = subprocess.run(["lintian", "--pedantic", "--display-info", str(CHANGES)],
                               capture_output=True, text=True, timeout=600)
         report = done.stdout + done.stderr
-        self.assertEqual([line for line in report.splitlines() if line[:2] in ("E:", "W:")], [],
+        self.assertEqual([line for line in report.splitlines() if re.match(r"[A-Z]: ", line)], [],
                          report)
 
     def test_a_build_from_the_dsc_alone(self):
@@ -366,11 +403,15 @@ class SourcePackage(unittest.TestCase):
             shutil.copy(DIST / name, self.work)
         tree = self.work / f"kiva-{VERSION}"
         run("dpkg-source", "--extract", self.work / DSC.name, tree)
-        dpkg_buildpackage(tree, "-b")
+        log = self.work / "build.log"
+        log.write_text(dpkg_buildpackage(tree, "-b"))
         built = self.work / DEB.name
         self.assertEqual(listing(built), listing(DEB))
         # In another folder and another build, byte for byte the same package.
         self.assertEqual(built.read_bytes(), DEB.read_bytes())
+        # Every compile and link of it with Debian's hardening flags, as blhc reads the log.
+        blhc = subprocess.run(["blhc", "--all", str(log)], capture_output=True, text=True, timeout=120)
+        self.assertEqual((blhc.returncode, blhc.stdout + blhc.stderr), (0, ""))
 
     def test_changelog_follows_the_cmake_version(self):
         project = re.compile(r"^project\(Kiva VERSION [0-9.]+", re.M)
@@ -390,6 +431,80 @@ class SourcePackage(unittest.TestCase):
                 else:
                     self.assertNotEqual(done.returncode, 0)
                     self.assertIn(error, done.stderr)
+
+
+# A dpkg-query that reports the packages it names missing and every other one installed, so that
+# what the scripts decide does not depend on what this machine has.
+FAKE_DPKG_QUERY = """#!/bin/sh
+for package; do :; done
+case " {missing} " in *" $package "*) echo "dpkg-query: no packages found matching $package" >&2; exit 1 ;; esac
+echo "install ok installed"
+"""
+# Stands in for a command that would install or build: notes its name, and fails.
+RECORDER = """#!/bin/sh
+echo "${0##*/} $*" >>"{marks}"
+exit 3
+"""
+
+
+class SetUpScripts(unittest.TestCase):
+    """scripts/run and scripts/test as a newcomer runs them: neither root nor sudo. A missing
+    package stops each at once, with one line naming what to install and exit 1, before it
+    installs or builds anything; scripts/run needs only what building and running need."""
+
+    def scratch_tree(self, missing):
+        """A copy of the scripts, and a PATH with this machine's commands but sudo, where
+        dpkg-query reports the packages missing and apt-get, dpkg and cmake only leave a mark."""
+        scratch = pathlib.Path(tempfile.mkdtemp(prefix="kiva-newcomer-"))
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        (scratch / "tree/scripts").mkdir(parents=True)
+        for name in ("lib.sh", "run", "test"):
+            shutil.copy2(SOURCE / "scripts" / name, scratch / "tree/scripts" / name)
+        bin_dir, marks = scratch / "bin", scratch / "marks/made.txt"
+        bin_dir.mkdir()
+        marks.parent.mkdir()
+        for folder in ("/usr/local/bin", "/usr/bin", "/usr/sbin", "/bin", "/sbin"):
+            for command in sorted(pathlib.Path(folder).iterdir()) if os.path.isdir(folder) else ():
+                if command.name != "sudo" and not os.path.lexists(bin_dir / command.name):
+                    (bin_dir / command.name).symlink_to(command)
+        fakes = {"dpkg-query": FAKE_DPKG_QUERY.replace("{missing}", " ".join(missing))}
+        fakes.update((name, RECORDER.replace("{marks}", str(marks)))
+                     for name in ("apt-get", "apt", "dpkg", "cmake", "ninja"))
+        for name, text in fakes.items():
+            (bin_dir / name).unlink(missing_ok=True)
+            (bin_dir / name).write_text(text)
+            (bin_dir / name).chmod(0o755)
+        # kiva-test reads the copy and writes its marks.
+        for folder in (scratch, scratch / "tree", scratch / "tree/scripts", bin_dir):
+            folder.chmod(0o755)
+        marks.parent.chmod(0o777)
+        return scratch / "tree", bin_dir, marks
+
+    def test_without_root_or_sudo(self):
+        user_ids()  # kiva-test, made when missing, when we are root
+        stop = ("Debian packages are missing and there is no sudo here to install them; "
+                "as root, run: apt-get install --no-install-recommends ")
+        # (script, packages reported missing, its exit, its error stream, what it went on to do)
+        cases = [("run", ["cmake"], 1, f"scripts/run: {stop}cmake\n", ""),
+                 ("test", ["valgrind", "cmake", "blhc"], 1, f"scripts/test: {stop}cmake valgrind blhc\n", ""),
+                 ("test", ["wine", "debhelper"], 1, f"scripts/test: {stop}debhelper wine\n", ""),
+                 # What only the tests need does not hold up scripts/run: it goes on to configure
+                 # the program alone (where the stand-in cmake fails it).
+                 ("run", ["valgrind", "xdotool", "zenity", "libgtest-dev"], 3, None,
+                  "cmake -S {tree} --preset default -B {tree}/build -DKIVA_TESTS=OFF -DKIVA_BENCH=OFF\n")]
+        for script, missing, code, stderr, made in cases:
+            with self.subTest(script=script, missing=missing):
+                tree, bin_dir, marks = self.scratch_tree(missing)
+                env = {"PATH": str(bin_dir), "HOME": str(tree), "LANG": "C.UTF-8"}
+                done = subprocess.run(as_user([str(tree / "scripts" / script)], env),
+                                      stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+                self.assertEqual(done.returncode, code, done.stderr)
+                if stderr is not None:
+                    self.assertEqual(done.stderr, stderr)
+                self.assertEqual(done.stdout, "")
+                self.assertEqual(marks.read_text() if marks.exists() else "",
+                                 made.replace("{tree}", str(tree)), done.stderr)
+                self.assertEqual(sorted(p.name for p in tree.iterdir()), ["scripts"])
 
 
 class CmakeInstall(Tree):
