@@ -118,5 +118,9 @@ std::string RewriteSettings(const std::string& bytes, const std::vector<const Op
     }
     std::string out = marked ? kByteOrderMark : std::string();
     for (const Line& line : lines) out += line.text + line.end;
+    // A file of almost nothing but faulty lines can outgrow what the reader takes once they are
+    // comments: then only the shown keys are kept, in a new file.
+    if (out.size() > SettingsText::kMaxFileSize)
+        return RewriteSettings("", shown, settings, newFileComment, newLineEnd);
     return out;
 }

@@ -11,7 +11,7 @@
 // made one it takes: a shown key's is written anew, any other is turned into a comment, so that
 // the file that comes out reads without a fault. An empty file (a new one) starts with the
 // comment newFileComment, and the lines it gains end in newLineEnd, as do those added to a file
-// without any line end yet.
+// without any line end yet. A result too large for the reader is written as a new file.
 std::string RewriteSettings(const std::string& bytes, const std::vector<const Option*>& shown,
                             const PlatformSettings& settings, const std::string& newFileComment,
                             const std::string& newLineEnd);

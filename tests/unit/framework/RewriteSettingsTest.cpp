@@ -96,6 +96,13 @@ TEST(RewriteSettings, LinesTooLongForTheReaderComeOutReadable) {
     }
 }
 
+TEST(RewriteSettings, AFileThatWouldOutgrowTheReaderIsWrittenAnew) {
+    std::string faulty;
+    while (faulty.size() < SettingsText::kMaxFileSize - 2) faulty += "x\n";
+    const std::string after = Shown().Rewrite(faulty);
+    EXPECT_EQ(after, Shown().Rewrite(""));
+}
+
 TEST(ReadPlatformFilePastFaults, TakesEveryGoodLineAndNamesEachFault) {
     TempFolder folder;
     const std::string file = folder.Write("platform.cfg", "width = 640\r\nvsync = maybe\r\nheight = 480\r\nhello\r\n");
