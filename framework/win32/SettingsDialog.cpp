@@ -205,7 +205,18 @@ int ShowFaults(HWND window, const Dialog& dialog, int top) {
     place.bottom = top + lines * kTextHeight;
     Place(window, faultText, place);
     ShowWindow(faultText, SW_SHOW);
-    for (const std::string& fault : dialog.faults) Trace("fault: " + fault);
+    if (Tracing()) {
+        // What the control shows, line by line, read back from it.
+        std::wstring shown(static_cast<size_t>(GetWindowTextLengthW(faultText)) + 1, L'\0');
+        shown.resize(static_cast<size_t>(GetWindowTextW(faultText, &shown[0], static_cast<int>(shown.size()))));
+        std::string readBack;
+        if (!Utf8FromWide(shown.c_str(), readBack)) readBack.clear();
+        for (size_t start = 0, end; start < readBack.size(); start = end + 2) {
+            end = readBack.find("\r\n", start);
+            if (end == std::string::npos) end = readBack.size();
+            Trace("shows: " + readBack.substr(start, end - start));
+        }
+    }
     return place.bottom + kMargin;
 }
 

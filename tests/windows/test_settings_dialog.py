@@ -115,6 +115,7 @@ class Dialog(unittest.TestCase):
         self.path.write_bytes(b"# mine\r\nwidth = 640\r\nfireworks = 7\r\n")
         kiva = self.open()
         self.assertEqual(self.opened_with(kiva), dict(DEFAULTS, fireworks="7"))
+        self.assertNotIn("Kiva Settings: shows: ", kiva.debug(), "fault text over a file without a fault")
         # The focus starts on the Firecrackers slider; Right moves it by one, Enter is OK.
         self.close_with(kiva, "Right", "Return")
         self.assertIn("Kiva Settings: saved: " + keys_line(dict(DEFAULTS, fireworks="8")), kiva.debug())
@@ -139,9 +140,13 @@ class Dialog(unittest.TestCase):
         self.path.write_bytes(b"fireworks = 7\r\nflash = bright\r\ncolour = red\r\n")
         kiva = self.open()
         debug = kiva.debug()
-        self.assertIn(f"Kiva Settings: fault: {self.windows_path}:2: bad value 'bright' for flash "
-                      "(expected a whole number of per cent from 0 to 100)\n", debug)
-        self.assertIn(f"Kiva Settings: fault: {self.windows_path}:3: unknown key 'colour'\n", debug)
+        # The text above the controls, as the reader words the faults.
+        shown = [line.removeprefix("Kiva Settings: shows: ") for line in debug.splitlines()
+                 if line.startswith("Kiva Settings: shows: ")]
+        self.assertEqual(shown[:2], [f"{self.windows_path}:2: bad value 'bright' for flash "
+                                     "(expected a whole number of per cent from 0 to 100)",
+                                     f"{self.windows_path}:3: unknown key 'colour'"])
+        self.assertIn("OK saves a file without it", shown[2])
         # It opens with what it could read.
         self.assertEqual(self.opened_with(kiva), dict(DEFAULTS, fireworks="7"))
         self.close_with(kiva, "Return")
