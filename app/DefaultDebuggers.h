@@ -2,8 +2,9 @@
 #include "tarn/Debugger.h"
 #include "tarn/RTTIClass.h"
 
-// Both kinds of line to the standard error stream. The framework can make one
-// by name; nothing in the program installs it.
+// Both kinds of line to the standard error stream: the sink for what runs the system's code
+// outside the program's entry (the frame benchmark asks the registry for it by name). The
+// program itself installs DefaultWin32Debugger.
 class DefaultConsoleDebugger : public Debugger {
 public:
     void Print(const char* format, ...) override;

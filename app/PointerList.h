@@ -39,7 +39,14 @@ public:
     Pointer<T>* items;
 
 private:
-    void Resize(int32_t n);
+    // Every change of length: a new array of exactly n slots holding, in order, the slots that
+    // `keep` takes (by index), then the old one let go. The array is had before anything moves,
+    // so an allocation that fails leaves the list as it was.
+    template <class Keep>
+    void Resize(int32_t n, Keep keep);
+    void Resize(int32_t n) {
+        Resize(n, [](int32_t) { return true; });
+    }
 };
 
 #include "app/PointerList.inl"

@@ -7,10 +7,11 @@ PointerList<T>::~PointerList() {
 }
 
 template <class T>
-void PointerList<T>::Resize(int32_t n) {
+template <class Keep>
+void PointerList<T>::Resize(int32_t n, Keep keep) {
     Pointer<T>* resized = n > 0 ? new Pointer<T>[n] : nullptr;
-    const int32_t kept = n < count ? n : count;
-    for (int32_t i = 0; i < kept; ++i) resized[i] = items[i];
+    for (int32_t i = 0, j = 0; i < count && j < n; ++i)
+        if (keep(i)) resized[j++] = items[i];
     // Detach first: dropping the old references may destroy elements.
     Pointer<T>* old = items;
     items = resized;
@@ -41,24 +42,15 @@ int32_t PointerList<T>::Add(Pointer<T> element) {
 template <class T>
 Pointer<T> PointerList<T>::RemoveAt(int32_t index) {
     Pointer<T> removed = items[index];
-    for (int32_t j = index; j < count - 1; ++j) items[j] = items[j + 1];
-    Resize(count - 1);
+    Resize(count - 1, [index](int32_t i) { return i != index; });
     return removed;
 }
 
 template <class T>
 int32_t PointerList<T>::RemoveAll(Pointer<T> element) {
     int32_t removed = 0;
-    int32_t j = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        if (items[i].Get() == element.Get()) {
-            ++removed;
-            continue;
-        }
-        if (j != i) items[j] = items[i];
-        ++j;
-    }
-    if (removed > 0) Resize(j);
+    for (int32_t i = 0; i < count; ++i) removed += items[i].Get() == element.Get() ? 1 : 0;
+    if (removed > 0) Resize(count - removed, [this, &element](int32_t i) { return items[i].Get() != element.Get(); });
     return removed;
 }
 

@@ -7,10 +7,9 @@
 
 namespace {
 
-const int kBufferCount = 3;
-const uint32_t kBlockBytes = 882;  // 80 ms at 11025 samples a second
-const unsigned char kSilence = 128;
-const WaveFormat kStreamFormat = {kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
+const int kBufferCount = kStreamBlocks;
+const uint32_t kBlockBytes = kStreamBlockBytes;
+const unsigned char kSilence = kStreamSilence;
 
 // Every buffer the stream owns, wherever it is; guarded by soundLock. A
 // buffer leaves this set exactly once, by whoever frees it.

@@ -1,9 +1,10 @@
 #include <cstring>
 #include "app/KivaApp.h"
+#include "audio/AudioStream.h"
 
 namespace {
 
-const int kSilence = 128;
+const int kSilence = kStreamSilence;
 const int kFullVolume = 100;
 
 // Every sample's distance from silence at volume percent, cut towards silence,
@@ -23,7 +24,9 @@ void KivaApp::MixBlock(unsigned char* buffer, int32_t n) {
         bool anyEnded = false;
         for (int32_t i = 0; i < sounds.count; ++i) {
             PlayingSound* sound = sounds.items[i].Get();
-            if (sound->WaitedLongerThan(now, kWaitLimitMs) || !sound->MixInto(buffer, n)) {
+            // An empty slot is an ended playback whose removal failed for want of memory (the
+            // list is then left as it was): it goes with this pass's ended ones.
+            if (sound == nullptr || sound->WaitedLongerThan(now, kWaitLimitMs) || !sound->MixInto(buffer, n)) {
                 // The list holds the last reference: the playback dies here.
                 sounds.items[i].Reset();
                 anyEnded = true;

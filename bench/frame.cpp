@@ -1,5 +1,5 @@
 // One frame of a busy display, offscreen on Mesa's software renderer at
-// 1280 x 720: three firecrackers on the ground spitting flame and smoke and
+// 1280 x 720: three (or twenty) firecrackers on the ground spitting flame and smoke and
 // one burst. Reports the time per frame (Render returns after glFinish) and
 // how much of the main thread's CPU time per frame is spent in our own code.
 //
@@ -15,15 +15,13 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
 #include <vector>
 #include "OffscreenGL.h"
 #include "app/KivaApp.h"
-#include "plugins/zrobject/ZRObject.h"
+#include "SceneSetUp.h"
 
 extern "C" char __executable_start;
 extern "C" char etext;
@@ -95,21 +93,19 @@ Pointer<Firecracker> Burst() {
     return c;
 }
 
-void BuildScene(KivaApp& app) {
-    std::ifstream file(KIVA_ARCHIVE_FILE, std::ios::binary);
-    static const std::vector<char> archive{std::istreambuf_iterator<char>(file), {}};
-    if (archive.empty()) std::fprintf(stderr, "no archive at %s: drawing untextured\n", KIVA_ARCHIVE_FILE);
-    else Tarn::AddResource("IDR_DATA", "DAT", archive.data(), archive.size());
-    Pointer<ZRObject> linkTheModelClass(new ZRObject);
-
-    app.fieldOfView = 60.0;
-    app.cameraPosition[0] = -3, app.cameraPosition[1] = -0.8f, app.cameraPosition[2] = 7;
+// `lit` firecrackers spitting flame and smoke in a row across the yard, and one burst. The
+// system's lines go to the standard error stream, through the console sink the registry makes by
+// name, so that a scene that did not load whole says why beside the figures.
+void BuildScene(KivaApp& app, int lit) {
+    if (RTTIClass* console = RTTIClass::FindClass("DefaultConsoleDebugger"))
+        Tarn::SetDebugger(Pointer<Debugger>(static_cast<Debugger*>(console->CreateInstance("Debugger"))));
+    if (!SetUpScene(app, KIVA_ARCHIVE_FILE, kWidth, kHeight))
+        std::fprintf(stderr, "no archive at %s: drawing untextured\n", KIVA_ARCHIVE_FILE);
     app.cameraPitch = -10, app.cameraYaw = 0;
     app.flashLevel = 0.2f;
-    app.InitialiseGL();
-    app.Resize(kWidth, kHeight);
     app.fireworks.Clear();
-    for (float x : {-2.0f, 0.0f, 2.0f}) app.fireworks.Add(Ignited(x));
+    for (int i = 0; i < lit; ++i)
+        app.fireworks.Add(Ignited(lit == 1 ? 0.0f : -2.0f + 4.0f * float(i) / float(lit - 1)));
     for (int i = 0; i < kWarmUpSteps; ++i)
         for (int k = 0; k < app.fireworks.count; ++k) app.fireworks.items[k]->Update(kStep);
     app.fireworks.Add(Burst());
@@ -124,7 +120,8 @@ void BM_Frame(benchmark::State& state) {
         return;
     }
     KivaApp& app = GetApp();
-    BuildScene(app);
+    const int lit = int(state.range(0));
+    BuildScene(app, lit);
     timer_t timer{};
     const bool sampler = StartSampler(timer);
     ownSamples = 0;
@@ -147,8 +144,8 @@ void BM_Frame(benchmark::State& state) {
     state.counters["own_code_cpu_ms"] = cpu / frames * 1e3 * ownShare;
     state.counters["own_share_of_main"] = ownShare;
     state.counters["samples"] = samples;
-    state.counters["billboards"] = double(3 * (int(SmokeTrail::kParticleCount) + int(FlameTrail::kParticleCount)) +
-                                          (SparkBurst::kSparkCount - app.fireworks.items[3]->sparks.deadCount));
+    state.counters["billboards"] = double(lit * (int(SmokeTrail::kParticleCount) + int(FlameTrail::kParticleCount)) +
+                                          (SparkBurst::kSparkCount - app.fireworks.items[lit]->sparks.deadCount));
 
     app.fireworks.Clear();
     app.model = nullptr;
@@ -157,5 +154,7 @@ void BM_Frame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// Three on the ground, as the program starts; twenty, as at `fireworks = 20`, where the main
+// thread's own share (Mesa's vertex path) caps the frame rate whatever LP_NUM_THREADS is.
+BENCHMARK(BM_Frame)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK_MAIN();

@@ -24,8 +24,14 @@ void InputBase::ButtonEvent(bool first, bool down) {
 }
 
 void InputBase::ReleaseKeys() {
-    for (int& count : keyDownCount) count = 0;
     firstButton = secondButton = false;
+    // Each held key is let go as its own release would, so a listener that counts what is held
+    // is not left with keys that went up in another window.
+    for (int key = 0; key < kVirtualKeys; ++key) {
+        if (keyDownCount[key] == 0) continue;
+        keyDownCount[key] = 0;
+        NotifyKey(kInputKeyReleased, key);
+    }
 }
 
 void InputBase::NotifyKey(int kind, int keyCode) {

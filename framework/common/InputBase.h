@@ -14,7 +14,7 @@ public:
     void GetPointerPosition(int& x, int& y) override;
 
     void ButtonEvent(bool first, bool down);
-    // The window lost the focus: nothing stays held.
+    // The window lost the focus: nothing stays held, and the listeners hear each key's release.
     void ReleaseKeys();
     // Drops listeners and all key, button and pointer state.
     virtual void Reset() = 0;

@@ -153,6 +153,14 @@ void Tarn::UnloadLibrary(const String& fileName) {
     if (found == s.libraries.end()) return;
     void* module = found->second;
     s.libraries.erase(found);
+    // The same module may be loaded under another name too (".DLL", its own suffix): the loader
+    // counted each load, so this one is closed, but its classes stay while another name holds it.
+    for (const auto& [name, held] : s.libraries) {
+        if (held == module) {
+            TarnBackend::CloseModule(module);
+            return;
+        }
+    }
     TarnBackend::UnloadModule(module);
 }
 

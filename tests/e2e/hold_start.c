@@ -48,26 +48,32 @@ static mode_t ModeOf(int flags, va_list args) {
     return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(args, int) : 0;
 }
 
+typedef int (*OpenFunction)(const char*, int, ...);
+
+/* open and open64 alike: the call handed on to the library's own, held first at platform.cfg. */
+static int HeldOpen(const char* name, OpenFunction* next, const char* path, int flags, va_list args) {
+    if (!*next) Next(name, next, sizeof *next);
+    const mode_t mode = ModeOf(flags, args);
+    HoldIfPlatform(path);
+    return (*next)(path, flags, mode);
+}
+
 int open(const char* path, int flags, ...) {
-    static int (*next)(const char*, int, ...);
-    if (!next) Next("open", &next, sizeof next);
+    static OpenFunction next;
     va_list args;
     va_start(args, flags);
-    const mode_t mode = ModeOf(flags, args);
+    const int result = HeldOpen("open", &next, path, flags, args);
     va_end(args);
-    HoldIfPlatform(path);
-    return next(path, flags, mode);
+    return result;
 }
 
 int open64(const char* path, int flags, ...) {
-    static int (*next)(const char*, int, ...);
-    if (!next) Next("open64", &next, sizeof next);
+    static OpenFunction next;
     va_list args;
     va_start(args, flags);
-    const mode_t mode = ModeOf(flags, args);
+    const int result = HeldOpen("open64", &next, path, flags, args);
     va_end(args);
-    HoldIfPlatform(path);
-    return next(path, flags, mode);
+    return result;
 }
 
 /* SDL's and GLX's calls, by their own signatures with the types reduced to what the ABI passes. */

@@ -50,6 +50,7 @@ import pathlib
 import shutil
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
@@ -198,6 +199,19 @@ def assert_scene(test, path):
     test.assertGreater(stars, MIN_STARS, where)
     test.assertGreater(brick, MIN_BRICK, where)
     return picture
+
+
+def accept_in_background(listener, on_client):
+    """Hands each connection the listening socket takes to on_client, on a thread of its own,
+    until the socket is closed: the start of every stand-in server the tests put in a path."""
+    def serve():
+        while True:
+            try:
+                client, _ = listener.accept()
+            except OSError:
+                return
+            on_client(client)
+    threading.Thread(target=serve, daemon=True).start()
 
 
 def quit_with(kiva, number):

@@ -5,7 +5,6 @@ import pathlib
 import signal
 import socket
 import tempfile
-import threading
 import time
 import unittest
 import wave
@@ -99,9 +98,7 @@ class AudioStream(unittest.TestCase):
         # No such driver, and ALSA without a card (its library's own lines stay out of the log).
         for env in ({"SDL_AUDIODRIVER": "no-such-driver"}, {"SDL_AUDIODRIVER": "alsa", "ALSA_CARD": "kiva-no-card"}):
             with self.subTest(env=env), e2e.Kiva(["/s"], env=env) as kiva:
-                kiva.start()
-                kiva.wait_window()
-                kiva.wait_stderr("Entering message loop...")
+                kiva.start_display()
                 time.sleep(1)
                 self.assertTrue(kiva.running())
                 kiva.key("Escape")
@@ -120,16 +117,8 @@ class SilentSoundServer:
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.listener.bind(str(self.path))
         self.listener.listen(8)
-        self.clients = []
-        threading.Thread(target=self._serve, daemon=True).start()
-
-    def _serve(self):
-        while True:
-            try:
-                client, _ = self.listener.accept()
-            except OSError:
-                return
-            self.clients.append(client)  # held open, never read
+        self.clients = []  # held open, never read
+        e2e.accept_in_background(self.listener, self.clients.append)
 
     def close(self):
         self.listener.close()

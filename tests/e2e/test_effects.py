@@ -126,9 +126,7 @@ class Effects(unittest.TestCase):
     def test_the_fireworks_setting_is_how_many_wait_at_the_start(self):
         with e2e.Kiva(["/s"], platform=e2e.WINDOWED_CFG + "fireworks = 7\n",
                       env={"KIVA_TRACE_FIREWORKS": "1"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_stderr("Entering message loop...")
+            kiva.start_display()
             kiva.key("KP_Add")  # the trace comes before the key acts
             kiva.wait_stderr("fireworks: ")
             self.assertRegex(kiva.stderr(), r"fireworks: 7, 7 unburst")

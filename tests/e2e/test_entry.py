@@ -10,7 +10,8 @@ import time
 import unittest
 
 import kiva_e2e as e2e
-from kiva_checks import START_LINES, assert_in_order, assert_key_codes, pointer_xs  # tests/support
+from kiva_checks import (DECLINING_ARGS, SCREEN_SAVER_SWITCHES, START_LINES, assert_declined,  # tests/support
+                         assert_in_order, assert_key_codes, assert_one_instance_until_escape, pointer_xs)
 
 
 def claim_name():
@@ -20,42 +21,34 @@ def claim_name():
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        for args in ([], ["/c"], ["/s "], ["/s", "x"], ["/p", "123"]):
+        for args in DECLINING_ARGS:
             with self.subTest(args=args), e2e.Kiva(args) as kiva:
                 kiva.start()
-                self.assertEqual(kiva.wait(timeout=10), 0)
-                self.assertEqual(e2e.find_windows(), [])
-                self.assertEqual(kiva.stderr(), "")
-                self.assertEqual(kiva.errors(), "")
+                assert_declined(self, kiva, kiva.wait(timeout=10))
 
 
 class ScreenSaver(unittest.TestCase):
     def test_switch_shows_the_window_one_instance_escape_ends(self):
-        for switch in ("/s", "/S"):
+        def second_instance():
+            # It sees the first one's window and leaves it alone.
+            with e2e.Kiva(["/s"]) as second:
+                second.start()
+                self.assertEqual(second.wait(timeout=10), 0)
+                return second.stderr()
+
+        def claim_held():
+            # Held while it runs, so one started in the gap before a window shows stays out too.
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as claim:
+                try:
+                    claim.bind(claim_name())
+                except OSError as refused:
+                    return refused.errno == errno.EADDRINUSE
+                return False
+
+        for switch in SCREEN_SAVER_SWITCHES:
             with self.subTest(switch=switch), e2e.Kiva([switch]) as kiva:
-                kiva.start()
-                kiva.wait_window()
-                kiva.wait_stderr(START_LINES[-1])
-                assert_in_order(self, kiva.stderr(), START_LINES)
-
-                # A second instance sees the first one's window and leaves it alone.
-                with e2e.Kiva(["/s"]) as second:
-                    second.start()
-                    self.assertEqual(second.wait(timeout=10), 0)
-                    self.assertNotIn("Creating window...", second.stderr())
-                self.assertEqual(len(e2e.find_windows()), 1)
-                self.assertTrue(kiva.running())
-                # It holds its claim while it runs, so one started in the gap before a window
-                # shows stays out too.
-                with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as claim:
-                    with self.assertRaises(OSError) as refused:
-                        claim.bind(claim_name())
-                    self.assertEqual(refused.exception.errno, errno.EADDRINUSE)
-
-                kiva.key("Escape")
-                self.assertEqual(kiva.wait(timeout=15), 0)
-                assert_in_order(self, kiva.stderr(), START_LINES + ["Exited message loop."])
-                self.assertEqual(e2e.find_windows(), [])
+                kiva.start_display()
+                assert_one_instance_until_escape(self, kiva, second_instance, claim_held)
 
     def test_an_instance_between_its_claim_and_its_window_keeps_a_second_out(self):
         # The first instance's state in the gap between its window search and its window,
@@ -73,9 +66,7 @@ class ScreenSaver(unittest.TestCase):
             holder.close()
         # Once the claim is gone, the next one shows.
         with e2e.Kiva(["/s"]) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_stderr(START_LINES[-1])
+            kiva.start_display()
             kiva.key("Escape")
             self.assertEqual(kiva.wait(timeout=15), 0)
 
@@ -89,9 +80,7 @@ class QuitSignals(unittest.TestCase):
             with self.subTest(signal=number.name), tempfile.TemporaryDirectory(prefix="kiva-quit-") as folder, \
                     e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "disk",
                                           "SDL_DISKAUDIOFILE": f"{folder}/stream.raw"}) as kiva:
-                kiva.start()
-                kiva.wait_window()
-                kiva.wait_stderr(START_LINES[-1])
+                kiva.start_display()
                 time.sleep(1)
                 code, seconds = e2e.quit_with(kiva, number)
                 # The orderly end done, it dies of the signal, as a shell or a saver expects.
@@ -112,9 +101,7 @@ class QuitSignals(unittest.TestCase):
                     tempfile.TemporaryDirectory(prefix="kiva-quit-") as folder, \
                     e2e.Kiva(["/s"], env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIODELAY": "3000",
                                           "SDL_DISKAUDIOFILE": f"{folder}/stream.raw"}) as kiva:
-                kiva.start()
-                kiva.wait_window()
-                kiva.wait_stderr(START_LINES[-1])
+                kiva.start_display()
                 kiva.process.send_signal(first)
                 kiva.wait_stderr("Exited message loop.")
                 code, seconds = e2e.quit_with(kiva, second)
@@ -180,9 +167,7 @@ class Input(unittest.TestCase):
 
     def test_key_codes_and_unbounded_pointer(self):
         with e2e.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_stderr("Entering message loop...")
+            kiva.start_display()
             assert_key_codes(self, kiva)
 
             # Far more motion to the right than the screen is wide: the position keeps growing.

@@ -46,15 +46,8 @@ class CuttingDisplay:
             raise RuntimeError("no free display number for the cutting display")
         self.listener.listen(8)
         self.cuts = 0
-        threading.Thread(target=self._serve, daemon=True).start()
-
-    def _serve(self):
-        while True:
-            try:
-                client, _ = self.listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self._pass, args=(client,), daemon=True).start()
+        e2e.accept_in_background(
+            self.listener, lambda client: threading.Thread(target=self._pass, args=(client,), daemon=True).start())
 
     def _pass(self, client):
         server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -85,9 +78,7 @@ class CuttingDisplay:
 
 def run_and_escape(test, kiva):
     """Runs the program a moment, presses Escape; asserts an orderly end with code 0."""
-    kiva.start()
-    kiva.wait_window()
-    kiva.wait_stderr("Entering message loop...")
+    kiva.start_display()
     time.sleep(RUN_SECONDS)
     test.assertTrue(kiva.running(), kiva.stderr())
     kiva.key("Escape")

@@ -19,9 +19,7 @@ def body_pixels(path):
 class Plugin(unittest.TestCase):
     def run_program(self, plugin):
         with e2e.Kiva(["/s"], plugin=plugin) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_stderr("Entering message loop...")
+            kiva.start_display()
             time.sleep(SETTLE_SECONDS)
             shot = kiva.screenshot(kiva.folder / "shot.png", window=True)
             count = body_pixels(shot)

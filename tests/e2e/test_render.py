@@ -64,9 +64,7 @@ class Render(unittest.TestCase):
 
     def test_scene_and_bursts(self):
         with e2e.Kiva(["/s"]) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_stderr("Entering message loop...")
+            kiva.start_display()
             started = time.monotonic()
             time.sleep(START_SECONDS)
             shot = kiva.screenshot(ARTIFACTS / "render_start.png", window=True)

@@ -34,9 +34,7 @@ class SlowAudioDevice(unittest.TestCase):
                         env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": str(stream),
                                "SDL_DISKAUDIODELAY": str(delay)}
                         with e2e.Kiva(["/s"], env=env) as kiva:
-                            kiva.start()
-                            kiva.wait_window()
-                            kiva.wait_stderr("Entering message loop...")
+                            kiva.start_display()
                             time.sleep(RUN_SECONDS)
                             self.assertTrue(kiva.running(), kiva.stderr())
                             if by_signal:

@@ -3,16 +3,16 @@
 // queued on it: the start of every wave-out device test. Header only.
 #include <gtest/gtest.h>
 #include <vector>
+#include "audio/AudioStream.h"
 #include "tarn/WaveOut.h"
 
 struct QueuedBlocks {
-    static const uint32_t kBlock = 882;
+    static const uint32_t kBlock = kStreamBlockBytes;
 
     ::testing::AssertionResult OpenAndQueue(WaveOutDriver* driver, WaveOutDevice** device, WaveOutCallback callback) {
-        const WaveFormat format = {kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
-        if (!driver->Open(device, format, callback, 0)) return ::testing::AssertionFailure() << "Open failed";
+        if (!driver->Open(device, kStreamFormat, callback, 0)) return ::testing::AssertionFailure() << "Open failed";
         for (Block& block : blocks) {
-            block.data.assign(kBlock, 128);
+            block.data.assign(kBlock, kStreamSilence);
             block.header = WaveHeader{};
             block.header.lpData = block.data.data();
             block.header.dwBufferLength = kBlock;
@@ -25,5 +25,5 @@ struct QueuedBlocks {
     struct Block {
         std::vector<unsigned char> data;
         WaveHeader header{};
-    } blocks[3];
+    } blocks[kStreamBlocks];
 };

@@ -243,8 +243,7 @@ TYPED_TEST_P(WaveOutContract, AnOpenThatDoesNotReturnIsGivenUpAndTheLateDeviceCl
     // A sound server that does not answer: the platform's open does not return.
     TypeParam::HoldNext(Hold::Open);
     WaveOutDevice* opened = this->device;
-    const WaveFormat format = {kWaveFormatPcm, 1, 11025, 11025, 1, 8, 0};
-    EXPECT_FALSE(this->driver->Open(&opened, format, OwnerCallback, 0));
+    EXPECT_FALSE(this->driver->Open(&opened, kStreamFormat, OwnerCallback, 0));
     EXPECT_EQ(opened, nullptr);
     TypeParam::AwaitHeld(Hold::Open);  // the open was still held when Open gave up
 

@@ -222,6 +222,14 @@ class Program:
     def xdotool(self, *args, check=True):
         return xdotool(*args, check=check, env=self.x_env())
 
+    def start_display(self):
+        """Starts the program and waits for its window and its message loop: the start of every
+        run that shows the display. Returns the window's X id."""
+        self.start()
+        window = self.wait_window()
+        self.wait_output("Entering message loop...")
+        return window
+
     def wait_window(self, timeout=None):
         """Waits for the "Kiva Application" window and returns its X id (raises Timeout, or
         RuntimeError when the program ends first)."""

@@ -147,9 +147,7 @@ class Installed(unittest.TestCase):
 
     def test_installed_program_covers_the_screen_and_leaves_before_it_ends(self):
         with wine.Kiva(["/s"], installed=PROGRAM) as kiva:
-            kiva.start()
-            window = kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            window = kiva.start_display()
             self.assertEqual(wine.window_geometry(window), (0, 0, *wine.SCREEN))
             time.sleep(SETTLE_SECONDS)
             ARTIFACTS.mkdir(parents=True, exist_ok=True)
@@ -213,9 +211,7 @@ class Truthful(Clean):
     def test_uninstall_ends_a_running_kiva_first(self):
         install()
         with wine.Kiva(["/s"], installed=PROGRAM) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            kiva.start_display()
             uninstall()
             self.assertEqual(kiva.wait(), 0)
         self.assertIsNone(wine.session().reg_query(UNINSTALL))
@@ -237,9 +233,7 @@ class Truthful(Clean):
             with open(folder / name, "ab") as file:
                 file.write(b"older")
         with wine.Kiva(["/s"], installed=PROGRAM) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            kiva.start_display()
             install()
             self.assertEqual(kiva.wait(), 0)
         for name in ("Kiva.scr", "ZRObject.dll", "README.txt", "platform.cfg"):

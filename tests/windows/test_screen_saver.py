@@ -7,7 +7,8 @@ import time
 import unittest
 
 import kiva_wine as wine
-from kiva_checks import START_LINES, assert_in_order, assert_key_codes, is_star, pointer_xs  # tests/support
+from kiva_checks import (DECLINING_ARGS, SCREEN_SAVER_SWITCHES, assert_declined, assert_key_codes,  # tests/support
+                         assert_one_instance_until_escape, is_star, pointer_xs)
 
 WIDTH, HEIGHT = 800, 600          # the window of WINDOWED_CFG
 DECLINE_SECONDS = 5               # "at once", with Wine's own start-up in it
@@ -68,14 +69,12 @@ def assert_scene(test, rgb, width, height):
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        for args in (["/p", "123"], ["/s", "x"], ["/x"]):
+        # On Windows no argument and /c open the settings dialog (test_settings_dialog.py).
+        for args in [args for args in DECLINING_ARGS if args and args[0] != "/c"] + [["/x"]]:
             with self.subTest(args=args):
                 code, seconds, kiva = wine.run_once(args)
-                self.assertEqual(code, 0)
+                assert_declined(self, kiva, code)
                 self.assertLess(seconds, DECLINE_SECONDS)
-                self.assertEqual(kiva.debug(), "")
-                self.assertEqual(kiva.errors(), "")
-                self.assertEqual(wine.find_windows(), [])
 
 
 class PlatformFaults(unittest.TestCase):
@@ -155,48 +154,37 @@ class ScreenSaver(unittest.TestCase):
             self.assertEqual(wine.find_windows(), [])
         # Once the claim is gone, the next one shows.
         with wine.Kiva(["/s"]) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            kiva.start_display()
             kiva.key("Escape")
             self.assertEqual(kiva.wait(), 0)
 
     def test_switch_shows_the_scene_one_instance_escape_ends(self):
-        for switch in ("/s", "/S"):
+        def second_instance():
+            # It sees the first one's window and leaves it alone.
+            code, seconds, second = wine.run_once(["/s"])
+            self.assertEqual(code, 0)
+            self.assertLess(seconds, DECLINE_SECONDS)
+            return second.debug()
+
+        def claim_held():
+            # Held while it runs, so one started in the gap before a window shows stays out too.
+            try:
+                holder = wine.Holder("claim_holder", CLAIM_HOLDER)
+            except RuntimeError as refused:
+                return "b'not held'" in str(refused)
+            holder.close()
+            return False
+
+        for switch in SCREEN_SAVER_SWITCHES:
             with self.subTest(switch=switch), wine.Kiva([switch]) as kiva:
                 kiva.start()
                 kiva.wait_window()
                 assert_scene(self, shot(self, kiva, f"scene{switch[1]}.png"), WIDTH, HEIGHT)
-                assert_in_order(self, kiva.debug(), START_LINES)
-
-                # A second instance sees the first one's window and leaves it alone.
-                code, seconds, second = wine.run_once(["/s"])
-                self.assertEqual(code, 0)
-                self.assertLess(seconds, DECLINE_SECONDS)
-                self.assertNotIn("Creating window...", second.debug())
-                self.assertEqual(len(wine.find_windows()), 1)
-                self.assertTrue(kiva.running())
-                # It holds its claim while it runs, so one started in the gap before a window
-                # shows stays out too.
-                try:
-                    holder = wine.Holder("claim_holder", CLAIM_HOLDER)
-                except RuntimeError as refused:
-                    self.assertIn("b'not held'", str(refused))
-                else:
-                    holder.close()
-                    self.fail("the claim was taken while an instance ran")
-
-                kiva.key("Escape")
-                self.assertEqual(kiva.wait(), 0)
-                assert_in_order(self, kiva.debug(), START_LINES + ["Exited message loop."])
-                self.assertEqual(kiva.errors(), "")
-                self.assertEqual(wine.find_windows(), [])
+                assert_one_instance_until_escape(self, kiva, second_instance, claim_held)
 
     def test_full_screen_and_alt_f4(self):
         with wine.Kiva(["/s"], platform=SHIPPED_CFG) as kiva:
-            kiva.start()
-            window = kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            window = kiva.start_display()
             self.assertEqual(wine.window_geometry(window), (0, 0, *wine.SCREEN))
             kiva.key("alt+F4")
             self.assertEqual(kiva.wait(), 0)
@@ -243,9 +231,7 @@ class Input(unittest.TestCase):
 
     def test_keys_held_when_the_focus_leaves_are_let_go(self):
         with wine.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            kiva.start_display()
             mark = kiva.mark()
             kiva.key_down("w")
             kiva.wait_debug("input: key 1 87\n", since=mark)
@@ -255,20 +241,19 @@ class Input(unittest.TestCase):
             kiva.xdotool("windowfocus", "--sync", re.search(r"Window id: (0x[0-9a-f]+)", root).group(1))
             kiva.key_up("w")
             # Back in the window (Wine takes a click to activate it again), the camera stands
-            # still: W went up with the focus.
+            # still: W went up with the focus, which told the listeners so, once (its own
+            # release went to the other window).
             kiva.xdotool("mousemove", "--window", kiva.window, 100, 100, "click", 2)
             start = camera(kiva)
             time.sleep(0.5)
             self.assertEqual(camera(kiva), start)
-            self.assertNotIn("input: key 2 87\n", kiva.debug()[mark:])
+            self.assertEqual(kiva.debug()[mark:].count("input: key 2 87\n"), 1, kiva.debug()[mark:])
             kiva.key("Escape")
             self.assertEqual(kiva.wait(), 0)
 
     def test_key_codes_and_unbounded_pointer(self):
         with wine.Kiva(["/s"], env={"TARN_TRACE_INPUT": "1"}) as kiva:
-            kiva.start()
-            kiva.wait_window()
-            kiva.wait_debug("Entering message loop...")
+            kiva.start_display()
             assert_key_codes(self, kiva)
 
             # Far more motion to the right than the screen is wide: the position keeps growing.

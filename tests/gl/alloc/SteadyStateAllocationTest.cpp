@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 #include "AllocationCounter.h"
 #include "OffscreenGL.h"
 #include "app/KivaApp.h"
-#include "plugins/zrobject/ZRObject.h"
 #include "ScopedPlatform.h"
+#include "SceneSetUp.h"
 #include "StillInput.h"
 
 namespace {
@@ -52,11 +50,6 @@ TEST(SteadyState, FramesAllocateOnlyLaunchesPlaybacksAndListArrays) {
     setenv("DRAW_USE_LLVM", "0", 1);
     OffscreenGL gl(kWidth, kHeight);
     ASSERT_TRUE(gl.IsValid());
-    std::ifstream file(KIVA_ARCHIVE_PATH, std::ios::binary);
-    static const std::vector<char> archive{std::istreambuf_iterator<char>(file), {}};
-    ASSERT_FALSE(archive.empty()) << KIVA_ARCHIVE_PATH;
-    Tarn::AddResource("IDR_DATA", "DAT", archive.data(), archive.size());
-    Pointer<ZRObject> linkTheModelClass(new ZRObject);
     StillInput input;
     Tarn::SetInput(&input);
     // The frame rate's text too, which is formatted and drawn every frame.
@@ -68,12 +61,7 @@ TEST(SteadyState, FramesAllocateOnlyLaunchesPlaybacksAndListArrays) {
     std::srand(1);
     char device = 0;
     app.waveOut = reinterpret_cast<WaveOutDevice*>(&device);
-    app.fieldOfView = 60.0;
-    app.cameraPosition[0] = -3, app.cameraPosition[1] = -0.8f, app.cameraPosition[2] = 7;
-    app.cameraPitch = -17, app.cameraYaw = 20;
-    app.flashLevel = 0;
-    app.InitialiseGL();
-    app.Resize(kWidth, kHeight);
+    ASSERT_TRUE(SetUpScene(app, KIVA_ARCHIVE_PATH, kWidth, kHeight)) << KIVA_ARCHIVE_PATH;
     ASSERT_TRUE(app.model);
     ASSERT_TRUE(app.launchClip.loaded && app.explodeClip.loaded);
     for (int i = 0; i < kFirstFireworks; ++i) app.Launch();

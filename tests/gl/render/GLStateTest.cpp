@@ -44,12 +44,16 @@ TEST_F(GLStateTest, InitialiseGLSetsTheFixedStateAndLeavesBlendingOff) {
     EXPECT_EQ(Integer(GL_COLOR_MATERIAL_PARAMETER), GL_AMBIENT_AND_DIFFUSE);
     EXPECT_EQ(Integer(GL_POLYGON_SMOOTH_HINT), GL_NICEST);
 
-    ExpectLight(GL_LIGHT0, GL_AMBIENT, {0.1f, 0.1f, 0.1f, 1});
-    ExpectLight(GL_LIGHT0, GL_DIFFUSE, {0.9f, 0.3f, 0.3f, 1});
-    ExpectLight(GL_LIGHT0, GL_SPECULAR, {0.9f, 0.9f, 0.9f, 1});
-    ExpectLight(GL_LIGHT1, GL_AMBIENT, {0.1f, 0.1f, 0.1f, 1});
-    ExpectLight(GL_LIGHT1, GL_DIFFUSE, {0.9f, 0.9f, 0.9f, 1});
-    ExpectLight(GL_LIGHT1, GL_SPECULAR, {0.9f, 0.9f, 0.9f, 1});
+    // The lights' colours, each written once here.
+    const struct {
+        GLenum light, parameter;
+        std::array<float, 4> value;
+    } lights[] = {
+        {GL_LIGHT0, GL_AMBIENT, {0.1f, 0.1f, 0.1f, 1}},  {GL_LIGHT0, GL_DIFFUSE, {0.9f, 0.3f, 0.3f, 1}},
+        {GL_LIGHT0, GL_SPECULAR, {0.9f, 0.9f, 0.9f, 1}}, {GL_LIGHT1, GL_AMBIENT, {0.1f, 0.1f, 0.1f, 1}},
+        {GL_LIGHT1, GL_DIFFUSE, {0.9f, 0.9f, 0.9f, 1}},  {GL_LIGHT1, GL_SPECULAR, {0.9f, 0.9f, 0.9f, 1}},
+    };
+    for (const auto& l : lights) ExpectLight(l.light, l.parameter, l.value);
 
     // The drawing relies on these defaults being left alone.
     GLfloat clear[4];
@@ -62,6 +66,53 @@ TEST_F(GLStateTest, InitialiseGLSetsTheFixedStateAndLeavesBlendingOff) {
     GLint environment = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
     EXPECT_EQ(environment, GL_MODULATE);
+}
+
+// What the two lights do to a white face turned full towards each: the first lights it red, the
+// second white, and without either only a dim grey is left.
+TEST_F(GLStateTest, TheFirstLightIsRedAndTheSecondWhite) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    const GLfloat inFront[4] = {0, 0, 1, 0};  // a directional light along the face's normal
+    glLightfv(GL_LIGHT0, GL_POSITION, inFront);
+    glLightfv(GL_LIGHT1, GL_POSITION, inFront);
+    struct Case {
+        const char* name;
+        bool first, second;
+    } cases[] = {{"the first", true, false}, {"the second", false, true}, {"neither", false, false}};
+    std::array<unsigned char, 4> lit[3];
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        c.first ? glEnable(GL_LIGHT0) : glDisable(GL_LIGHT0);
+        c.second ? glEnable(GL_LIGHT1) : glDisable(GL_LIGHT1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(1, 1, 1);
+        glBegin(GL_QUADS);
+        glNormal3f(0, 0, 1);
+        glVertex3f(-1, -1, 0);
+        glVertex3f(1, -1, 0);
+        glVertex3f(1, 1, 0);
+        glVertex3f(-1, 1, 0);
+        glEnd();
+        glFinish();
+        lit[i] = Pixel(kViewWidth / 2, kViewHeight / 2);
+    }
+    const auto& red = lit[0];
+    const auto& white = lit[1];
+    const auto& dim = lit[2];
+    EXPECT_GT(red[0], red[1] + 60);
+    EXPECT_EQ(red[1], red[2]);
+    EXPECT_EQ(white[0], white[1]);
+    EXPECT_EQ(white[1], white[2]);
+    EXPECT_GT(white[1], red[1] + 60);
+    EXPECT_EQ(dim[0], dim[1]);
+    EXPECT_EQ(dim[1], dim[2]);
+    EXPECT_LT(dim[0], 100);
+    EXPECT_GT(dim[0], 0);
 }
 
 struct ResizeCase {

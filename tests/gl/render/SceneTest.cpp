@@ -251,36 +251,37 @@ TEST_F(SceneTest, FlashMixesTheFrameWithWhite) {
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(flashed[c], 0.4 * 255 + 0.6 * dark[c], 2.0) << "channel " << c;
 }
 
-TEST_F(SceneTest, FlashQuadIsDrawnOnlyAboveZero) {
-    for (float level : {-0.1f, 0.0f, 0.4f, 0.9f}) {
-        SCOPED_TRACE(testing::Message() << "flash " << level);
-        app().flashLevel = level;
-        const auto items = CaptureFeedback([] { GetApp().Render(); });
-        int flash = 0;
-        for (const FeedbackItem& item : items) {
-            if (item.token != GL_POLYGON_TOKEN || item.vertices[0].a >= 0.999f) continue;
-            ++flash;
-            for (const FeedbackVertex& v : item.vertices) {
-                EXPECT_NEAR(v.a, level, 1e-4);
-                EXPECT_FLOAT_EQ(v.r, 1.0f);
-                EXPECT_TRUE((v.x == 0 || v.x == kViewWidth) && (v.y == 0 || v.y == kViewHeight));
-            }
-        }
-        EXPECT_EQ(flash, level > 0 ? 2 : 0);
-    }
-}
-
-// The whole-window quads of the overlay's flash in a frame, by their alpha.
-std::vector<float> FlashQuadAlphas(const std::vector<FeedbackItem>& items) {
-    std::vector<float> alphas;
+// The overlay's flash in a frame: its translucent quads over the whole window.
+std::vector<FeedbackItem> FlashQuads(const std::vector<FeedbackItem>& items) {
+    std::vector<FeedbackItem> quads;
     for (const FeedbackItem& item : items) {
         if (item.token != GL_POLYGON_TOKEN || item.vertices[0].a >= 0.999f) continue;
         bool corners = true;
         for (const FeedbackVertex& v : item.vertices)
             corners = corners && (v.x == 0 || v.x == kViewWidth) && (v.y == 0 || v.y == kViewHeight);
-        if (corners) alphas.push_back(item.vertices[0].a);
+        if (corners) quads.push_back(item);
     }
+    return quads;
+}
+
+std::vector<float> FlashQuadAlphas(const std::vector<FeedbackItem>& items) {
+    std::vector<float> alphas;
+    for (const FeedbackItem& quad : FlashQuads(items)) alphas.push_back(quad.vertices[0].a);
     return alphas;
+}
+
+TEST_F(SceneTest, FlashQuadIsDrawnOnlyAboveZero) {
+    for (float level : {-0.1f, 0.0f, 0.4f, 0.9f}) {
+        SCOPED_TRACE(testing::Message() << "flash " << level);
+        app().flashLevel = level;
+        const auto quads = FlashQuads(CaptureFeedback([] { GetApp().Render(); }));
+        EXPECT_EQ(quads.size(), level > 0 ? 2u : 0u);
+        for (const FeedbackItem& quad : quads)
+            for (const FeedbackVertex& v : quad.vertices) {
+                EXPECT_NEAR(v.a, level, 1e-4);
+                EXPECT_FLOAT_EQ(v.r, 1.0f);
+            }
+    }
 }
 
 TEST_F(SceneTest, ABurstFlashesAtTheFlashSettingsStrengthAndNotAtAllAtZero) {

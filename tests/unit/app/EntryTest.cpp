@@ -3,10 +3,14 @@
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
 #include "AppFakes.h"
 #include "../assets/AssetFixtures.h"
 #include "app/DefaultDebuggers.h"
 #include "app/Entry.h"
+#include "app/Vendor.h"
 
 namespace {
 
@@ -296,16 +300,21 @@ TEST_F(EntryTest, AnyOtherExceptionReportsTheVendor) {
               "Authors:\n\tA. Tester\n\nCompany Name: Test Company\n\nContact:\n\tTel: 1\r\n\tEmail: a@b\n\n");
 }
 
+// The application's own vendor strings, as the one who reads the box sees them: the build's
+// vendor data, each on its own line, the authors and the two contact lines indented under their
+// headings (the telephone line ends in the carriage return of its CR LF).
 TEST_F(EntryTest, AnExceptionBeforeTheApplicationRunsStillReportsTheVendor) {
     system.throwFromModulePath = true;  // step 1 is inside the guarded region
     EXPECT_EQ(ProgramEntry("/s"), 1);
     ASSERT_EQ(system.boxes.size(), 1u);
     EXPECT_EQ(system.boxes[0].caption, "Application Error");
-    EXPECT_EQ(system.boxes[0].text,
-              std::string("Unhandled error in application: KivaApp\nPlease report this error. Vendor information "
-                          "follows.\n\nAuthors:\n") +
-                  GetApp().GetAuthors().GetText() + "\n\nCompany Name: " + GetApp().GetCompanyName().GetText() +
-                  "\n\nContact:\n" + GetApp().GetContact().GetText() + "\n\n");
+    std::vector<std::string> lines;
+    std::istringstream text(system.boxes[0].text);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Unhandled error in application: KivaApp",
+                                               "Please report this error. Vendor information follows.", "", "Authors:",
+                                               "\t" KIVA_AUTHORS, "", "Company Name: " KIVA_COMPANY_NAME, "",
+                                               "Contact:", "\tTel: " KIVA_TELEPHONE "\r", "\tEmail: " KIVA_EMAIL, ""}));
 }
 
 TEST_F(EntryTest, WithoutAnApplicationObjectTheNotDeclaredReport) {

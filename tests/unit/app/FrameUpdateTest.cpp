@@ -1,6 +1,9 @@
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <numbers>
+#include <sstream>
+#include <utility>
 #include "AppFakes.h"
 #include "ScopedPlatform.h"
 
@@ -8,6 +11,18 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 double Radians(double degrees) { return degrees * kPi / 180.0; }
+
+// The key names the tests use carry the Windows virtual-key codes the display answers to.
+TEST(VirtualKeys, EachNameIsItsWindowsCode) {
+    using namespace VirtualKey;
+    const std::pair<int, int> codes[] = {
+        {W, 87},      {Up, 38},       {Numpad8, 104}, {A, 65},         {Left, 37},     {Numpad4, 100},
+        {S, 83},      {Down, 40},     {Numpad2, 98},  {D, 68},         {Right, 39},    {Numpad6, 102},
+        {PageUp, 33}, {PageDown, 34}, {Shift, 16},    {P, 80},         {Add, 107},     {Subtract, 109},
+        {Escape, 27}, {Space, 32},    {Numpad0, 96},  {Multiply, 106}, {Decimal, 110}, {F1, 112},
+    };
+    for (const auto& [name, code] : codes) EXPECT_EQ(name, code);
+}
 
 class FrameUpdateTest : public FrameworkFakes {
 protected:
@@ -114,7 +129,8 @@ TEST_F(FrameUpdateTest, TheFlashSettingSetsTheBurstFlashsStrength) {
 
 // Bursts at the given frames of 10 ms: a flash starts only a third of a second
 // or more after the last one started, so never more than three in a second,
-// and a burst it holds back leaves the fading flash alone.
+// and a burst it holds back leaves the fading flash alone. At a weaker flash the
+// fade is over long before the third of a second, and the guard counts on all the same.
 TEST_F(FrameUpdateTest, FlashesStartAtMostThreeTimesASecondHoweverOftenFireworksBurst) {
     constexpr float kStep = 0.01f;
     struct Case {
@@ -129,25 +145,27 @@ TEST_F(FrameUpdateTest, FlashesStartAtMostThreeTimesASecondHoweverOftenFireworks
     };
     KivaApp& app = GetApp();
     app.frameTime = kStep;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        app.flashLevel = 0.0f;
-        app.sinceFlashStart = kNoFlashYet;
-        std::vector<int> starts;
-        const std::set<int> bursts(c.bursts.begin(), c.bursts.end());
-        for (int frame = 0; frame < 300; ++frame) {
-            if (frame > 0) app.Update();
-            const float fading = app.flashLevel;
-            if (!c.bursts.empty() && bursts.count(frame) == 0) continue;
-            app.FlashBurst();  // as a burst does, after the frame's fade
-            if (app.flashLevel != fading) {
-                EXPECT_EQ(app.flashLevel, 0.4f);
-                starts.push_back(frame);
+    for (int strength : {100, 20})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at flash " << strength);
+            ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::flash, strength));
+            app.flashLevel = 0.0f;
+            app.sinceFlashStart = kNoFlashYet;
+            std::vector<int> starts;
+            const std::set<int> bursts(c.bursts.begin(), c.bursts.end());
+            for (int frame = 0; frame < 300; ++frame) {
+                if (frame > 0) app.Update();
+                const float fading = app.flashLevel;
+                if (!c.bursts.empty() && bursts.count(frame) == 0) continue;
+                app.FlashBurst();  // as a burst does, after the frame's fade
+                if (app.flashLevel != fading) {
+                    EXPECT_FLOAT_EQ(app.flashLevel, 0.4f * float(strength) / 100.0f);
+                    starts.push_back(frame);
+                }
             }
+            EXPECT_EQ(starts, c.starts);
+            for (size_t i = 3; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 3], 100) << "four in a second";
         }
-        EXPECT_EQ(starts, c.starts);
-        for (size_t i = 3; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 3], 100) << "four in a second";
-    }
 }
 
 TEST_F(FrameUpdateTest, TheEntryMovingIntoARemovedPlaceWaitsForTheNextFrame) {
@@ -194,77 +212,66 @@ TEST_F(FrameUpdateTest, HeldKeysMoveTheCameraAsTheMoveTable) {
     const double fx = std::cos(p) * std::sin(y) * step, fy = -std::sin(p) * step,
                  fz = -std::cos(p) * std::cos(y) * step;
     const double lx = std::sin(a) * step, lz = -std::cos(a) * step;
+    // Looking steeply down and back (pitch 60, yaw 200, so A is 110 degrees): left stays level.
+    const double steepLx = std::sin(Radians(110.0)) * step, steepLz = -std::cos(Radians(110.0)) * step;
+    using namespace VirtualKey;
     struct Case {
         const char* name;
         std::set<int> keys;
         bool first, second;
         double dx, dy, dz;
+        float pitch = -17.0f, yaw = 20.0f, dt = 0.1f;
     } cases[] = {
-        {"W", {87}, false, false, fx, fy, fz},
-        {"Up", {38}, false, false, fx, fy, fz},
-        {"keypad 8", {104}, false, false, fx, fy, fz},
-        {"W and Up together move once", {87, 38}, false, false, fx, fy, fz},
-        {"A", {65}, false, false, lx, 0, lz},
-        {"Left", {37}, false, false, lx, 0, lz},
-        {"keypad 4", {100}, false, false, lx, 0, lz},
-        {"S", {83}, false, false, -fx, -fy, -fz},
-        {"Down", {40}, false, false, -fx, -fy, -fz},
-        {"keypad 2", {98}, false, false, -fx, -fy, -fz},
-        {"D", {68}, false, false, -lx, 0, -lz},
-        {"Right", {39}, false, false, -lx, 0, -lz},
-        {"keypad 6", {102}, false, false, -lx, 0, -lz},
-        {"Page Up", {33}, false, false, 0, step, 0},
+        {"W", {W}, false, false, fx, fy, fz},
+        {"Up", {Up}, false, false, fx, fy, fz},
+        {"keypad 8", {Numpad8}, false, false, fx, fy, fz},
+        {"W and Up together move once", {W, Up}, false, false, fx, fy, fz},
+        // From the start view forward rises: y grows by sin 17 degrees times v times dt.
+        {"W for a quarter second", {W}, false, false, 2.5 * fx, 2.5 * fy, 2.5 * fz, -17.0f, 20.0f, 0.25f},
+        {"A", {A}, false, false, lx, 0, lz},
+        {"Left", {Left}, false, false, lx, 0, lz},
+        {"keypad 4", {Numpad4}, false, false, lx, 0, lz},
+        {"A looking steeply down", {A}, false, false, steepLx, 0, steepLz, 60.0f, 200.0f},
+        {"S", {S}, false, false, -fx, -fy, -fz},
+        {"Down", {Down}, false, false, -fx, -fy, -fz},
+        {"keypad 2", {Numpad2}, false, false, -fx, -fy, -fz},
+        {"D", {D}, false, false, -lx, 0, -lz},
+        {"Right", {Right}, false, false, -lx, 0, -lz},
+        {"keypad 6", {Numpad6}, false, false, -lx, 0, -lz},
+        {"Page Up", {PageUp}, false, false, 0, step, 0},
         {"second button", {}, false, true, 0, step, 0},
-        {"Page Down", {34}, false, false, 0, -step, 0},
+        {"Page Down", {PageDown}, false, false, 0, -step, 0},
         {"first button", {}, true, false, 0, -step, 0},
-        {"W and S cancel", {87, 83}, false, false, 0, 0, 0},
-        {"A and D cancel", {65, 68}, false, false, 0, 0, 0},
+        {"W and S cancel", {W, S}, false, false, 0, 0, 0},
+        {"A and D cancel", {A, D}, false, false, 0, 0, 0},
         {"both buttons cancel", {}, true, true, 0, 0, 0},
-        {"Shift doubles", {16, 87}, false, false, 2 * fx, 2 * fy, 2 * fz},
-        {"Shift alone", {16}, false, false, 0, 0, 0},
-        {"forward and right", {87, 68}, false, false, fx - lx, fy, fz - lz},
-        {"unbound keys", {81, 69, 32}, false, false, 0, 0, 0},
+        {"Shift doubles", {Shift, W}, false, false, 2 * fx, 2 * fy, 2 * fz},
+        {"Shift alone", {Shift}, false, false, 0, 0, 0},
+        {"forward and right", {W, D}, false, false, fx - lx, fy, fz - lz},
+        {"unbound keys", {'Q', 'E', Space}, false, false, 0, 0, 0},
     };
     KivaApp& app = GetApp();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetCamera(-3.0f, -0.8f, 7.0f, -17.0f, 20.0f);
+        SetCamera(-3.0f, -0.8f, 7.0f, c.pitch, c.yaw);
         input.keys = c.keys;
         input.firstButton = c.first;
         input.secondButton = c.second;
+        app.frameTime = c.dt;
         app.Update();
         EXPECT_NEAR(app.cameraPosition[0], -3.0 + c.dx, 1e-5);
         EXPECT_NEAR(app.cameraPosition[1], -0.8 + c.dy, 1e-5);
         EXPECT_NEAR(app.cameraPosition[2], 7.0 + c.dz, 1e-5);
-        EXPECT_EQ(app.cameraPitch, -17.0f);
-        EXPECT_EQ(app.cameraYaw, 20.0f);
+        EXPECT_EQ(app.cameraPitch, c.pitch);
+        EXPECT_EQ(app.cameraYaw, c.yaw);
     }
-}
-
-TEST_F(FrameUpdateTest, ForwardFromTheStartViewRisesBySinSeventeenDegrees) {
-    KivaApp& app = GetApp();
-    input.keys = {87};
-    app.frameTime = 0.25f;
-    app.Update();
-    EXPECT_NEAR(app.cameraPosition[1], -0.8 + std::sin(Radians(17.0)) * 5.0 * 0.25, 1e-6);
-}
-
-TEST_F(FrameUpdateTest, SidewaysMovesStayLevelWhateverThePitch) {
-    KivaApp& app = GetApp();
-    SetCamera(0, 0, 0, 60.0f, 200.0f);
-    input.keys = {65};
-    app.Update();
-    const double a = Radians(110.0);
-    EXPECT_NEAR(app.cameraPosition[0], std::sin(a) * 0.5, 1e-6);
-    EXPECT_EQ(app.cameraPosition[1], 0.0f);
-    EXPECT_NEAR(app.cameraPosition[2], -std::cos(a) * 0.5, 1e-6);
 }
 
 TEST_F(FrameUpdateTest, TheFirstPointerEventOnlyRecordsWhereThePointerIs) {
     KivaApp& app = GetApp();
     input.pointerX = 300;
     input.pointerY = 400;
-    app.OnPointer(10, 900, 900);
+    app.OnPointer(kInputPointerMoved, 900, 900);
     EXPECT_EQ(app.cameraPitch, -17.0f);
     EXPECT_EQ(app.cameraYaw, 20.0f);
     EXPECT_EQ(app.lastPointerX, 300);  // from the input, not the event
@@ -273,7 +280,7 @@ TEST_F(FrameUpdateTest, TheFirstPointerEventOnlyRecordsWhereThePointerIs) {
     // Half a degree per pixel from there: right turns right, down looks down.
     input.pointerX = 310;
     input.pointerY = 396;
-    app.OnPointer(10, 310, 396);
+    app.OnPointer(kInputPointerMoved, 310, 396);
     EXPECT_EQ(app.cameraYaw, 25.0f);
     EXPECT_EQ(app.cameraPitch, -19.0f);
     EXPECT_EQ(app.lastPointerX, 310);
@@ -300,7 +307,7 @@ TEST_F(FrameUpdateTest, PointerKeepsYawInRangeAndClampsPitch) {
         app.lastPointerY = 1000;
         input.pointerX = 1000 + c.dx;
         input.pointerY = 1000 + c.dy;
-        app.OnPointer(10, 1000 + c.dx, 1000 + c.dy);
+        app.OnPointer(kInputPointerMoved, 1000 + c.dx, 1000 + c.dy);
         EXPECT_EQ(app.cameraPitch, c.expectedPitch);
         EXPECT_EQ(app.cameraYaw, c.expectedYaw);
         EXPECT_GE(app.cameraYaw, 0.0f);
@@ -314,7 +321,7 @@ TEST_F(FrameUpdateTest, OnlyBothCoordinatesAtTheSentinelMeanNoPositionYet) {
     app.lastPointerY = 0;
     input.pointerX = -190;
     input.pointerY = 0;
-    app.OnPointer(10, -190, 0);
+    app.OnPointer(kInputPointerMoved, -190, 0);
     EXPECT_EQ(app.cameraYaw, 25.0f);
 }
 
@@ -327,45 +334,68 @@ TEST_F(FrameUpdateTest, KeysAndKindsThatChangeNothing) {
     input.pointerX = 70;
     input.pointerY = 80;
     const View before = Snapshot();
-    for (int key : {81, 27, 87, 83, 16, 96, 106, 108, 110, 187, 189, 112}) app.OnKey(1, key);
-    for (int key : {80, 107, 109}) {
+    using namespace VirtualKey;
+    // 108 is the keypad's separator, 187 and 189 the main keyboard's = and -.
+    for (int key : std::initializer_list<int>{'Q', Escape, W, S, Shift, Numpad0, Multiply, 108, Decimal, 187, 189, F1})
+        app.OnKey(kInputKeyPressed, key);
+    for (int key : std::initializer_list<int>{P, Add, Subtract}) {
         app.OnKey(0, key);
-        app.OnKey(2, key);
+        app.OnKey(kInputKeyReleased, key);
         app.OnKey(3, key);
     }
-    for (int kind : {0, 1, 2, 9, 11}) app.OnPointer(kind, 500, 500);
+    for (int kind : std::initializer_list<int>{0, kInputKeyPressed, kInputKeyReleased, 9, 11})
+        app.OnPointer(kind, 500, 500);
     EXPECT_TRUE(Snapshot() == before);
     EXPECT_TRUE(debugger->lines.empty());
 }
 
+// What the printed lines are for: pasted back, they give the camera it was at, each value to
+// six decimals, in one log line of five.
 TEST_F(FrameUpdateTest, PPrintsTheCameraInFiveLinesOfSixDecimals) {
     KivaApp& app = GetApp();
-    SetCamera(1.5f, -0.25f, 7.0f, -17.0f, 20.0f);
-    app.OnKey(1, 80);
+    SetCamera(1.5f, -0.25f, 7.0f, -17.125f, 20.5f);
+    app.OnKey(kInputKeyPressed, VirtualKey::P);
     ASSERT_EQ(debugger->lines.size(), 1u);
-    EXPECT_EQ(debugger->lines[0],
-              "print: px = 1.500000;\npy = -0.250000;\npz = 7.000000;\nrx = -17.000000;\nry = 20.000000;\n");
+    const std::string prefix = "print: ";
+    ASSERT_EQ(debugger->lines[0].rfind(prefix, 0), 0u);
+    std::istringstream text(debugger->lines[0].substr(prefix.size()));
+    const std::pair<const char*, float> expected[] = {
+        {"px", 1.5f}, {"py", -0.25f}, {"pz", 7.0f}, {"rx", -17.125f}, {"ry", 20.5f}};
+    std::string line;
+    for (const auto& [name, value] : expected) {
+        ASSERT_TRUE(std::getline(text, line)) << "fewer than five lines";
+        SCOPED_TRACE(line);
+        char got[8] = {};
+        double number = 0;
+        int end = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%7s = %lf;%n", got, &number, &end), 2);
+        EXPECT_STREQ(got, name);
+        EXPECT_EQ(number, value);
+        EXPECT_EQ(static_cast<size_t>(end), line.size()) << "the line ends at its semicolon";
+        EXPECT_EQ(line.size() - line.find('.') - 1, 7u) << "six decimals and the semicolon";
+    }
+    EXPECT_FALSE(std::getline(text, line)) << "more than five lines";
 }
 
 TEST_F(FrameUpdateTest, KeypadMinusRemovesTheFrontEntryOnlyWhenThereIsOne) {
     KivaApp& app = GetApp();
-    app.OnKey(1, 109);
+    app.OnKey(kInputKeyPressed, VirtualKey::Subtract);
     EXPECT_EQ(app.fireworks.count, 0);
 
     Firecracker* first = new Firecracker;
     Firecracker* second = new Firecracker;
     app.fireworks.Add(first);
     app.fireworks.Add(second);
-    app.OnKey(1, 109);
+    app.OnKey(kInputKeyPressed, VirtualKey::Subtract);
     ASSERT_EQ(app.fireworks.count, 1);
     EXPECT_EQ(app.fireworks.items[0].Get(), second);
 }
 
 TEST_F(FrameUpdateTest, KeypadPlusLaunchesOneMore) {
     KivaApp& app = GetApp();
-    app.OnKey(1, 107);
+    app.OnKey(kInputKeyPressed, VirtualKey::Add);
     EXPECT_EQ(app.fireworks.count, 1);
-    app.OnKey(1, 107);
+    app.OnKey(kInputKeyPressed, VirtualKey::Add);
     EXPECT_EQ(app.fireworks.count, 2);
 }
 

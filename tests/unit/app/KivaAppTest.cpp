@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <cstring>
 #include "AppFakes.h"
 #include "ScopedPlatform.h"
 
@@ -12,25 +11,9 @@ TEST(KivaAppStatics, TheGlobalIsTheFrameworksApplicationAndHoldsItself) {
     EXPECT_GE(GetApp().GetRefCount(), 1);
 }
 
-TEST(KivaAppStatics, VendorInformationHasItsForm) {
-    KivaApp& app = GetApp();
-    EXPECT_STREQ(app.GetName().GetText(), "KivaApp");
-    const std::string company = app.GetCompanyName().GetText();
-    EXPECT_FALSE(company.empty());
-    EXPECT_EQ(company.find_first_of("\t\r\n"), std::string::npos);
-    const std::string authors = app.GetAuthors().GetText();
-    ASSERT_GT(authors.size(), 1u);
-    EXPECT_EQ(authors[0], '\t');
-    EXPECT_EQ(authors.find_first_of("\r\n"), std::string::npos);
-    const std::string contact = app.GetContact().GetText();
-    const size_t split = contact.find("\r\n");
-    ASSERT_NE(split, std::string::npos);
-    EXPECT_EQ(contact.rfind("\tTel: ", 0), 0u);
-    EXPECT_EQ(contact.compare(split + 2, 8, "\tEmail: "), 0);
-    EXPECT_GT(split, std::strlen("\tTel: "));
-    EXPECT_GT(contact.size(), split + 2 + std::strlen("\tEmail: "));
-    EXPECT_EQ(contact.find("\r\n", split + 2), std::string::npos);
-}
+// The name the failure report gives; the rest of the vendor information is read in the report
+// itself (EntryTest).
+TEST(KivaAppStatics, TheApplicationsNameIsKivaApp) { EXPECT_STREQ(GetApp().GetName().GetText(), "KivaApp"); }
 
 TEST(ScreenSaverSwitch, OnlyTheWholeSwitchInEitherCase) {
     struct Case {

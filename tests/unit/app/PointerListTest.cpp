@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <new>
+#include <thread>
 #include <vector>
+#include "FailingAllocations.h"
 #include "app/PointerList.h"
 
 namespace {
@@ -65,6 +68,25 @@ TEST_F(PointerListTest, RemoveAtShiftsLaterSlotsAndHandsTheElementBack) {
     list.RemoveAt(1);
     EXPECT_EQ(Tags(list), (std::vector<int>{2}));
     EXPECT_EQ(destroyed, 2);  // dropped result, list alone held it
+}
+
+// Out of memory for the shorter array: the removal fails as a whole, and no entry is lost or
+// held twice.
+TEST_F(PointerListTest, ARemovalWhoseArrayCannotBeHadLeavesTheListAsItWas) {
+    PointerList<Counted> list;
+    for (int tag = 1; tag <= 3; ++tag) list.Add(Make(tag));
+    Pointer<Counted> second = list.items[1];
+    const std::thread::id noThread;
+    FailingAllocations::FailNextOffThread(1, noThread);
+    EXPECT_THROW(list.RemoveAt(0), std::bad_alloc);
+    FailingAllocations::FailNextOffThread(1, noThread);
+    EXPECT_THROW(list.RemoveAll(second), std::bad_alloc);
+    FailingAllocations::FailNextOffThread(0, noThread);
+    EXPECT_EQ(Tags(list), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(second->GetRefCount(), 2);  // the list's slot and ours
+    EXPECT_EQ(destroyed, 0);
+    list.RemoveAt(0);
+    EXPECT_EQ(Tags(list), (std::vector<int>{2, 3}));
 }
 
 TEST_F(PointerListTest, RemovingTheOnlyElementFreesTheArray) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-const int32_t kBlock = 882;
+const int32_t kBlock = kStreamBlockBytes;
 
 struct ByteRun {
     int count;

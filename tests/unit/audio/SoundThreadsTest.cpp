@@ -42,9 +42,9 @@ TEST_F(AudioTest, PlayFromOneThreadWhileAnotherMixesAndRemoves) {
     std::atomic<bool> stop{false};
     std::atomic<int> badBlocks{0};
     std::thread mixer([&] {
-        std::vector<uint8_t> block(882);
+        std::vector<uint8_t> block(kStreamBlockBytes);
         while (!stop.load()) {
-            app.MixBlock(block.data(), 882);
+            app.MixBlock(block.data(), kStreamBlockBytes);
             // Zeros over silence can only give 128 halved some number of times.
             for (uint8_t b : block)
                 if (!IsHalvedSilence(b)) ++badBlocks;
@@ -57,8 +57,8 @@ TEST_F(AudioTest, PlayFromOneThreadWhileAnotherMixesAndRemoves) {
     stop = true;
     mixer.join();
 
-    std::vector<uint8_t> block(882);
-    app.MixBlock(block.data(), 882);  // every playback is shorter than a block
+    std::vector<uint8_t> block(kStreamBlockBytes);
+    app.MixBlock(block.data(), kStreamBlockBytes);  // every playback is shorter than a block
     EXPECT_EQ(app.sounds.count, 0);
     EXPECT_EQ(badBlocks.load(), 0);
 }
@@ -138,7 +138,7 @@ TEST_F(SdlStreamTest, StreamsMixedPlaybacksAndClosesFromTheWorker) {
 
     // Silence, then the clip at half amplitude once, then silence again.
     const std::vector<uint8_t> out = ReadAll(path);
-    ASSERT_GT(out.size(), 11025u * 4 / 10);
+    ASSERT_GT(out.size(), kStreamRate * 4 / 10);
     size_t start = 0;
     while (start < out.size() && out[start] == 128) ++start;
     ASSERT_LT(start, out.size()) << "the clip never left the stream";
@@ -147,7 +147,7 @@ TEST_F(SdlStreamTest, StreamsMixedPlaybacksAndClosesFromTheWorker) {
     EXPECT_EQ(end - start, 300u);
     EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(end), out.end(), [](uint8_t b) { return b == 128; }));
     // Played 100 ms in, behind two queued blocks and the SDL buffer.
-    EXPECT_GT(start, 11025u * 200 / 1000);
+    EXPECT_GT(start, kStreamRate * 200 / 1000);
 }
 
 TEST_F(SdlStreamTest, CleanUpClosesAStreamThatWasNeverStopped) {

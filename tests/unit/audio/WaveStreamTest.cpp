@@ -27,7 +27,7 @@ public:
     std::vector<std::string> calls;
     std::deque<WaveHeader*> queued;
     WaveFormat format{};
-    bool silentWrites = true;  // every buffer written was 882 bytes of 128
+    bool silentWrites = true;  // every buffer written was a block of silence
 
     bool Open(WaveOutDevice** device, const WaveFormat& f, WaveOutCallback cb, uintptr_t) override {
         calls.push_back("Open");
@@ -42,8 +42,9 @@ public:
         return Call("P", device, header, failPrepare, prepares);
     }
     bool Write(WaveOutDevice* device, WaveHeader* header) override {
-        silentWrites = silentWrites && header->dwBufferLength == 882 &&
-                       std::all_of(header->lpData, header->lpData + 882, [](unsigned char b) { return b == 128; });
+        silentWrites = silentWrites && header->dwBufferLength == kStreamBlockBytes &&
+                       std::all_of(header->lpData, header->lpData + kStreamBlockBytes,
+                                   [](unsigned char b) { return b == kStreamSilence; });
         if (!Call("W", device, header, failWrite, writes)) return false;
         queued.push_back(header);
         return true;
@@ -268,7 +269,7 @@ TEST_F(AudioTest, AStalledDeviceLeavesOnlyTheNewestWaitingSoundsAndTheLastMoment
     TestClock clock;
     KivaApp& app = GetApp();
     app.StartAudio();
-    FakeClip longer(std::vector<uint8_t>(882 * 4, 200)), old(std::vector<uint8_t>(100, 0)),
+    FakeClip longer(std::vector<uint8_t>(kStreamBlockBytes * 4, 200)), old(std::vector<uint8_t>(100, 0)),
         fresh(std::vector<uint8_t>(100, 255));
     longer.clip.Play();
     device.Complete();  // under way when the device stops
@@ -298,7 +299,7 @@ TEST_F(AudioTest, AStalledDeviceLeavesOnlyTheNewestWaitingSoundsAndTheLastMoment
     EXPECT_EQ(block[99], 209);
     EXPECT_EQ(block[100], 164);
     ASSERT_EQ(app.sounds.count, 1);
-    EXPECT_EQ(app.sounds.items[0]->cursor, 882 * 2);
+    EXPECT_EQ(app.sounds.items[0]->cursor, kStreamBlockBytes * 2);
 
     app.StopAudio();
     for (int i = 0; i < 3; ++i) device.Complete();

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "StillInput.h"
 #include "app/KivaApp.h"
 
 // Replays the generator the fireworks draw from, for expected values.
@@ -66,10 +67,14 @@ protected:
         return f;
     }
 
-    // One frame's pass as the application makes it: the count is read again
-    // before every step, so removals and launches during the pass are seen.
+    // One frame of the application's own update, with no key held: the fireworks
+    // are stepped by KivaApp::Update, so its pass is what these tests see.
     void StepFrame(float dt) {
-        for (int32_t i = 0; i < app.fireworks.count; ++i) app.fireworks.items[i]->Update(dt);
+        StillInput still;
+        Tarn::SetInput(&still);
+        app.frameTime = dt;
+        app.Update();
+        Tarn::SetInput(nullptr);
     }
 
     bool IsLaunchSound(int i) const { return app.sounds.items[i]->samples == launchSamples; }

@@ -1,4 +1,5 @@
 #include "FireworksFixture.h"
+#include "fireworks/Launch.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ TEST_F(LaunchTest, ConstructorWiresOwnersAndStartsUncounted) {
     EXPECT_EQ(f.flame.owner, &f);
 }
 
+// The launch's own ranges and colours are the input here; what they are is pinned once, by
+// the bounds and colour cases below.
 TEST_F(LaunchTest, DrawsEveryValueInOrderAndNoMore) {
     for (unsigned seed : {1u, 7u, 12345u}) {
         SCOPED_TRACE(seed);
@@ -38,18 +41,14 @@ TEST_F(LaunchTest, DrawsEveryValueInOrderAndNoMore) {
         const int afterLaunch = std::rand();
 
         std::srand(seed);
-        EXPECT_EQ(f.position[0], -2.5f + 5 * ReplayFraction());
-        EXPECT_EQ(f.delay, 3 * ReplayFraction());
-        EXPECT_EQ(f.ignition, 1 + 2 * ReplayFraction());
-        EXPECT_EQ(f.speed, 10 + 5 * ReplayFraction());
-        EXPECT_EQ(f.targetAngle, 50 + 20 * ReplayFraction());
-        const int colour = std::rand() % 6;
+        EXPECT_EQ(f.position[0], kLaunchX.At(ReplayFraction()));
+        EXPECT_EQ(f.delay, kLaunchDelay.At(ReplayFraction()));
+        EXPECT_EQ(f.ignition, kLaunchIgnition.At(ReplayFraction()));
+        EXPECT_EQ(f.speed, kLaunchSpeed.At(ReplayFraction()));
+        EXPECT_EQ(f.targetAngle, kTargetAngle.At(ReplayFraction()));
+        const int colour = std::rand() % kColourCount;
         EXPECT_EQ(std::rand(), afterLaunch) << "Launch draws exactly six values";
-
-        static const float kColours[6][3] = {{1, 0, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}, {1, 1, 0}, {1, 0.5f, 1}, {0, 1, 1}};
-        EXPECT_EQ(f.color[0], kColours[colour][0]);
-        EXPECT_EQ(f.color[1], kColours[colour][1]);
-        EXPECT_EQ(f.color[2], kColours[colour][2]);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(f.color[c], kLaunchColours[colour][c]);
 
         EXPECT_EQ(f.position[1], 0);
         EXPECT_EQ(f.position[2], 2);
@@ -90,6 +89,7 @@ TEST_F(LaunchTest, DrawsOfZeroAndNineNineNineGiveTheBounds) {
     }
 }
 
+// The six burst colours, by the generator's pick modulo 6.
 TEST_F(LaunchTest, ColourIndexPicksFromTheTable) {
     const float expected[6][3] = {{1, 0, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}, {1, 1, 0}, {1, 0.5f, 1}, {0, 1, 1}};
     for (int index = 0; index < 6; ++index) {

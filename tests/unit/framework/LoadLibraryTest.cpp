@@ -38,6 +38,19 @@ TEST(LoadLibrary, PluginFromTheProgramFolderRegistersUntilUnloaded) {
     EXPECT_TRUE(captured.log->errors.empty());
 }
 
+// One module under two names: the loader hands back the same module, and its class stays
+// registered until the last name lets go of it.
+TEST(LoadLibrary, AModuleUnderTwoNamesKeepsItsClassUntilBothAreUnloaded) {
+    CapturedLog captured;
+    ASSERT_TRUE(Tarn::LoadLibraryA("TarnTestPlugin.dll"));
+    ASSERT_TRUE(Tarn::LoadLibraryA("TarnTestPlugin.DLL"));
+    Tarn::UnloadLibrary("TarnTestPlugin.dll");
+    EXPECT_NE(RTTIClass::FindClass("TarnTestPluginClass"), nullptr) << "still loaded as TarnTestPlugin.DLL";
+    Tarn::UnloadLibrary("TarnTestPlugin.DLL");
+    EXPECT_EQ(RTTIClass::FindClass("TarnTestPluginClass"), nullptr);
+    EXPECT_TRUE(captured.log->errors.empty());
+}
+
 // A module the loader keeps mapped after its unload (glibc keeps one with unique symbols; this
 // one is linked -z nodelete), so that its static destructors do not run: its class goes with the
 // unload all the same, and comes back when it is loaded again.

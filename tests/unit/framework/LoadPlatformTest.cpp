@@ -106,9 +106,10 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
     }
 }
 
-// Every limit is inclusive: a value at it is read, one beyond it refused. The
-// longest line is 1022 characters before its newline, or without one at the end.
-TEST(LoadPlatform, EachBoundIsReadAndOneBeyondItRefused) {
+// The longest line is 1022 characters before its newline, or without one at the end; one more
+// is refused. (The values' bounds are the option table's, tested over every source in
+// OptionsTest.)
+TEST(LoadPlatform, TheLongestLineIsReadAndOneLongerRefused) {
     TempFolder folder;
     // Reads text over a file that set the field to 7 and tells what became of it.
     auto outcome = [&](const std::string& key, const std::string& text, int PlatformSettings::*field) {
@@ -121,26 +122,6 @@ TEST(LoadPlatform, EachBoundIsReadAndOneBeyondItRefused) {
         return told;
     };
     auto refusal = [](const std::string& fault) { return "refused 7, said 1: " + fault; };
-
-    const struct {
-        const char* key;
-        int PlatformSettings::*field;
-        int low, high;
-        const char* expected;
-    } bounds[] = {
-        {"width", &PlatformSettings::width, 1, 16384, "a whole number of pixels from 1 to 16384"},
-        {"height", &PlatformSettings::height, 1, 16384, "a whole number of pixels from 1 to 16384"},
-        {"max_fps", &PlatformSettings::maxFps, 1, 1000, "a whole number of frames per second from 1 to 1000"},
-    };
-    for (const auto& b : bounds)
-        for (int value : {b.low - 1, b.low, b.high, b.high + 1}) {
-            const std::string key = b.key, text = std::to_string(value);
-            const bool inside = value >= b.low && value <= b.high;
-            EXPECT_EQ(outcome(key, key + " = " + text + "\n", b.field),
-                      inside ? "read " + text
-                             : refusal("bad value '" + text + "' for " + key + " (expected " + b.expected + ")\n"))
-                << key << " = " << text;
-        }
 
     for (size_t length : {1022u, 1023u})
         for (const char* end : {"\n", ""}) {
@@ -177,11 +158,14 @@ TEST(LoadPlatform, BytesThatAreNoSettingsTextAreRefusedWithOneLine) {
          " is over 64 KiB: too large for a settings file"},
         {"a byte over 64 KiB", [&] { folder.Write("platform.cfg", "\n" + std::string(64 * 1024, '#')); },
          " is over 64 KiB: too large for a settings file"},
-        {"64 KiB of comments, the most there may be",
+        {"64 KiB, the most there may be, with a key first and a key last",
          [&] {
-             std::string text;
-             while (text.size() + comment.size() <= 64 * 1024) text += comment;
-             folder.Write("platform.cfg", text + std::string(64 * 1024 - text.size(), '\n'));
+             std::string text = "width = 640\n";
+             const std::string last = "height = 480\n";
+             while (text.size() + comment.size() + last.size() <= 64 * 1024) text += comment;
+             text += std::string(64 * 1024 - text.size() - last.size(), '\n') + last;
+             ASSERT_EQ(text.size(), 64u * 1024);
+             folder.Write("platform.cfg", text);
          },
          ""},
         {"a NUL inside a value",
@@ -223,6 +207,8 @@ TEST(LoadPlatform, BytesThatAreNoSettingsTextAreRefusedWithOneLine) {
         if (c.said.empty()) {
             EXPECT_TRUE(read);
             EXPECT_TRUE(captured.log->errors.empty());
+            EXPECT_EQ(Tarn::GetPlatform().width, 640);
+            EXPECT_EQ(Tarn::GetPlatform().height, 480);
             continue;
         }
         EXPECT_FALSE(read);

@@ -121,6 +121,23 @@ bool Eventually(Holds holds) {
     return true;
 }
 
+// The server is still down when the worker first tries again, and comes back later without a
+// word from SDL (a restarted PulseAudio is not reported): the worker goes on trying, and the
+// blocks queued all along play once it is back.
+TEST_F(SdlOutputLost, AReopenThatFailsIsTriedAgainUntilTheOutputIsBack) {
+    ASSERT_TRUE(OpenAndQueue());
+    audio.RemoveOutput();
+    audio.AwaitClosesBegun(1);
+    ASSERT_TRUE(Eventually([&] { return audio.FailedOpens() >= 1; })) << "no reopen was tried";
+    EXPECT_FALSE(audio.DeviceOpen());
+
+    audio.ReturnOutputUnreported();
+    ASSERT_TRUE(Eventually([&] { return audio.DeviceOpen(); })) << "not tried again after a failed reopen";
+    SdlAudioPlatform::PlayNext();
+    theOwner.AwaitCallbacks(1);
+    EXPECT_TRUE(driver->Close(device));
+}
+
 // The real stream on the device, out of memory on the device's worker as it mixes.
 class StreamOutOfMemory : public AudioTest {
 protected:
@@ -131,7 +148,7 @@ protected:
     }
     void TearDown() override {
         GetApp().StopAudio();
-        for (int i = 0; i < 3; ++i) ScriptedSdlAudio::Get().Pull(882);
+        for (int i = 0; i < 3; ++i) ScriptedSdlAudio::Get().Pull(kStreamBlockBytes);
         Tarn::CleanUp();
         AwaitNoWorker();
         EXPECT_EQ(ScriptedSdlAudio::Get().Faults(), std::vector<std::string>{});
@@ -150,13 +167,13 @@ TEST_F(StreamOutOfMemory, ABlockThatCannotBeMixedIsDroppedWithTheLineAndTheStrea
     ending.clip.Play();
     lasting.clip.Play();
     FailingAllocations::FailNextOffThread(1, std::this_thread::get_id());
-    ScriptedSdlAudio::Get().Pull(882);
+    ScriptedSdlAudio::Get().Pull(kStreamBlockBytes);
     ASSERT_TRUE(Eventually([] { return CountAudioBuffers() == 2; })) << "the block that failed was not dropped";
     EXPECT_EQ(FailingAllocations::Failed(), 1);
     EXPECT_EQ(Errors(), std::vector<std::string>{"waveOutWrite in callback failed!\n"});
 
     // The other two go round as before.
-    ScriptedSdlAudio::Get().Pull(882 * 4);
+    ScriptedSdlAudio::Get().Pull(kStreamBlockBytes * 4);
     EXPECT_EQ(CountAudioBuffers(), 2);
     EXPECT_EQ(Errors().size(), 1u);
     // The clips go with this test: no playback of them may be left to the worker.

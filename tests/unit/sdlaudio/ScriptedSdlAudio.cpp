@@ -11,7 +11,7 @@ void ScriptedSdlAudio::Reset() {
     closeGate.Open();
     std::lock_guard<std::mutex> guard(lock);
     openId = 0;
-    opens = unpaused = 0;
+    opens = failedOpens = unpaused = 0;
     outputGone = false;
     watches.clear();
     callback = nullptr;
@@ -74,6 +74,16 @@ void ScriptedSdlAudio::ReturnOutput() {
     Report(SDL_AUDIODEVICEADDED, 0);
 }
 
+void ScriptedSdlAudio::ReturnOutputUnreported() {
+    std::lock_guard<std::mutex> guard(lock);
+    outputGone = false;
+}
+
+int ScriptedSdlAudio::FailedOpens() {
+    std::lock_guard<std::mutex> guard(lock);
+    return failedOpens;
+}
+
 // As SDL does: the watches are called on the thread that noted the change.
 void ScriptedSdlAudio::Report(Uint32 type, SDL_AudioDeviceID which) {
     std::vector<std::pair<SDL_EventFilter, void*>> called;
@@ -126,7 +136,10 @@ void ScriptedSdlAudio::DelWatch(SDL_EventFilter filter, void* data) {
 SDL_AudioDeviceID ScriptedSdlAudio::Open(const SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
     openGate.Wait();
     std::lock_guard<std::mutex> guard(lock);
-    if (outputGone) return 0;
+    if (outputGone) {
+        ++failedOpens;
+        return 0;
+    }
     if (openId != 0) Fault("a second device opened");
     ++opens;
     changed.notify_all();

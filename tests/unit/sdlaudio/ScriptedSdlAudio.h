@@ -26,7 +26,10 @@ public:
     // opens fail until Return, which reports a device added.
     void RemoveOutput();
     void ReturnOutput();
+    // Back without a word, as a restarted sound server that SDL does not report.
+    void ReturnOutputUnreported();
     void AwaitOpens(int count);  // opens that succeeded, in all
+    int FailedOpens();           // opens refused while the output was gone
     bool DeviceOpen();
     int Unpaused();  // devices set playing
     // Latches: how many closes have begun and how many have finished.
@@ -59,6 +62,7 @@ private:
     int closing = 0;  // closes in flight
     int audioInits = 0;
     int opens = 0;
+    int failedOpens = 0;
     int unpaused = 0;
     bool outputGone = false;
     std::vector<std::pair<SDL_EventFilter, void*>> watches;
