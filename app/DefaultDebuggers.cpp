@@ -80,13 +80,11 @@ void DefaultWin32Debugger::PrintError(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    // Opened per line so that each line is whole on disk when we return.
-    bool written = false;
-    if (std::FILE* file = std::fopen(kErrorFileName, "a")) {
-        written = std::fprintf(file, "%s", line) >= 0;
-        written = std::fclose(file) == 0 && written;
-    }
-    Tarn::GetSystem()->KeepFailureLine(line, written);
+    // Opened per line so that each line is whole on disk when we return; never waited on, so
+    // that no log can hold up the failure it reports.
+    System* system = Tarn::GetSystem();
+    const bool written = system->FolderTakesFailureLines() && Tarn::AppendToLogFile(kErrorFileName, line);
+    system->KeepFailureLine(line, written);
 }
 
 RTTIClass* DefaultWin32Debugger::GetClass() const { return &defaultWin32DebuggerClass; }

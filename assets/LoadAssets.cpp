@@ -5,6 +5,7 @@
 namespace {
 
 const char* const kArchiveDesignation = "IDR_DATA\nDAT";
+const char* const kDamagedArchiveLine = "The program's data is damaged (archive IDR_DATA): nothing is loaded\n";
 const char* const kModelClass = "ZRObject";
 const char* const kModelInterface = "ZR3DObject";
 const char* const kModelMember = "cracker.cob";
@@ -18,6 +19,12 @@ void KivaApp::LoadAssets() {
     resource->SetModule(system ? system->GetModuleHandle() : nullptr);
     Pointer<MultiFile> archive = new MultiFile;
     if (!archive->OpenMultiFile(resource, kArchiveDesignation)) {
+        // A program built without its data has nothing to report; data that is there but is no
+        // archive (a damaged executable) is a fault to be named, or the display is bare unexplained.
+        if (resource->Open(kArchiveDesignation, "rb")) {
+            resource->Close();
+            Tarn::GetDebugger()->PrintError("%s", kDamagedArchiveLine);
+        }
         archive.Reset();
         resource.Reset();
         return;

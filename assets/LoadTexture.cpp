@@ -37,22 +37,23 @@ uint32_t LoadTexture(Pointer<ZRFile> file, const String& name) {
     GLenum format;
     if (depth == 24) format = GL_RGB;
     else if (depth == 32) format = GL_RGBA;
-    else return 0;
+    else return Fail("Unsupported TGA pixel depth (not 24 or 32 bits): ", name);
 
     // Up to 65535 x 65535 x 4 bytes: more than 32 bits can hold.
     const uint64_t bytesPerPixel = depth / 8;
     const uint64_t size = uint64_t{width} * height * bytesPerPixel;
-    if (size > SIZE_MAX) return 0;
+    if (size > SIZE_MAX) return Fail("Unable to read image data: ", name);
     // Pixels beyond the end of the file can never be read whole: refuse them
     // before allocating for a size an 18-byte header can make 17 GB.
     const long total = file->GetSize();
     const long here = file->Tell();
-    if (total >= 0 && here >= 0 && (here > total || size > static_cast<uint64_t>(total - here))) return 0;
+    if (total >= 0 && here >= 0 && (here > total || size > static_cast<uint64_t>(total - here)))
+        return Fail("Unable to read image data: ", name);
     unsigned char* pixels = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
-    if (!pixels) return 0;
+    if (!pixels) return Fail("Not enough memory for the image: ", name);
     if (file->Read(pixels, 1, static_cast<size_t>(size)) < size) {
         delete[] pixels;
-        return 0;
+        return Fail("Unable to read image data: ", name);
     }
     file->Close();
 

@@ -42,6 +42,11 @@ public:
 };
 // nullptr, with the system's reason, when path cannot be opened.
 std::unique_ptr<OpenedFile> OpenWithoutWaiting(const char* path, std::string& reason);
+// Appends text to path, a log file that must never hold up its writer: opened without waiting
+// and only as a regular file or a new one (a FIFO, a device or a folder under that name is
+// refused). False when the text is not all there; where the platform has an error stream, a
+// file refused so is named there once.
+bool AppendWithoutWaiting(const char* path, const char* text);
 
 // What the message loop runs on while it runs: the platform's steady clock, its sleep and its
 // requests to end from outside the window.

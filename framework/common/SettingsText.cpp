@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include "Backend.h"
 
 namespace {
@@ -75,8 +76,10 @@ bool SettingsText::NextLine(std::string& line, std::string& fault) {
     line.assign(bytes, next, end - next);
     next = end + 1;
     ++lineNumber;
-    if (line.size() > kMaxLineLength) {
-        fault = "line too long";
+    // The limit is the text's: a CR before the LF (a file saved on Windows) is part of the line end.
+    const size_t length = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+    if (length > kMaxLineLength) {
+        fault = "line too long (over " + std::to_string(kMaxLineLength) + " characters)";
         return false;
     }
     // A NUL would end the line early for anything that reads it as C text.

@@ -186,6 +186,10 @@ void Tarn::CleanUp() {
     s.failed = false;
 }
 
+bool Tarn::AppendToLogFile(const char* path, const char* text) {
+    return path && text && TarnBackend::AppendWithoutWaiting(path, text);
+}
+
 void Tarn::MarkFailed() { GetState().failed = true; }
 bool Tarn::Failed() { return GetState().failed; }
 

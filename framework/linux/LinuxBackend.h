@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include "tarn/Tarn.h"
 #include "../common/InputBase.h"
 #include "../common/WindowBase.h"
@@ -68,3 +69,6 @@ int VirtualKeyFromSdl(int scancode, int keycode);
 
 // The operating-system services on Linux.
 System* LinuxSystem();
+// The system's own tree (/usr): a program whose folder lies in it (a package's /usr/lib/kiva)
+// keeps no failure lines there, whoever runs it. Tests put a scratch folder in its place.
+std::string& SystemFolder();

@@ -11,9 +11,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 #include "../common/Backend.h"
@@ -63,10 +66,45 @@ bool AppendToUserErrorFile(const char* line) {
         const std::string folder = file.substr(0, slash);
         if (mkdir(folder.c_str(), kUserFolderMode) != 0 && errno != EEXIST) return false;
     }
-    std::FILE* out = std::fopen(file.c_str(), "a");
-    if (!out) return false;
-    const bool written = std::fputs(line, out) >= 0;
-    return std::fclose(out) == 0 && written;
+    return TarnBackend::AppendWithoutWaiting(file.c_str(), line);
+}
+
+// Is folder the system's tree or inside it?
+bool InSystemFolder(const std::string& folder) {
+    const std::string& system = SystemFolder();
+    return folder.compare(0, system.size(), system) == 0 &&
+           (folder.size() == system.size() || folder[system.size()] == '/');
+}
+
+// What a helper program that shows SDL's box for it (zenity) says when it finds no display. It
+// then ends as if its box had been closed, and SDL takes the box for shown.
+constexpr const char* kHelperFoundNoDisplay = "cannot open display";
+
+// Runs show with the error stream going to a file of its own, then copies what was written there
+// onto the real stream; true when the text held seen.
+template <class Show>
+bool ShowWatchingTheErrorStream(Show show, bool& result, const char* seen) {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    std::FILE* capture = std::tmpfile();
+    if (saved < 0 || !capture || dup2(fileno(capture), STDERR_FILENO) < 0) {
+        if (saved >= 0) close(saved);
+        if (capture) std::fclose(capture);
+        result = show();
+        return false;
+    }
+    result = show();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string written;
+    std::rewind(capture);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) written.append(buffer, n);
+    std::fclose(capture);
+    std::fwrite(written.data(), 1, written.size(), stderr);
+    std::fflush(stderr);
+    return written.find(seen) != std::string::npos;
 }
 
 class Linux : public SystemBase {
@@ -98,8 +136,18 @@ public:
 
     // A hack has no window of its own to put a box on, and the saver holds the input: a box
     // would wait for a click that cannot come. The saver logs the error stream.
+    // SDL is asked only where a box can appear: a Wayland display named, or an X display that
+    // answers. Without one it still hands the box to a helper program, which cannot open a
+    // display and ends as if the box had been closed; a box so "shown" was not.
     bool ShowPlatformErrorBox(const char* text, const char* caption) override {
-        return !TheHackMode().active && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0;
+        if (TheHackMode().active) return false;
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!(wayland && *wayland) && !X11DisplayAnswers()) return false;
+        bool shown = false;
+        const bool helperFoundNoDisplay = ShowWatchingTheErrorStream(
+            [&] { return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0; }, shown,
+            kHelperFoundNoDisplay);
+        return shown && !helperFoundNoDisplay;
     }
 
     // One instance per X display, as the window search sees only its own display. The claim is
@@ -143,6 +191,14 @@ public:
         if (!line) return;
         std::fputs(line, stderr);
         if (!written) AppendToUserErrorFile(line);
+    }
+
+    // Not in the system's tree, whoever runs the program (root may write there, but no package
+    // owns an errors.txt under /usr), nor in a folder its user cannot write.
+    bool FolderTakesFailureLines() override {
+        char folder[PATH_MAX];
+        if (!getcwd(folder, sizeof folder)) return false;
+        return !InSystemFolder(folder) && access(".", W_OK) == 0;
     }
 
     // A saver runs one hack per screen, all started in the same second.
@@ -194,6 +250,11 @@ private:
 
 }  // namespace
 
+std::string& SystemFolder() {
+    static std::string folder = "/usr";
+    return folder;
+}
+
 System* LinuxSystem() {
     static Linux* theSystem = new Linux;
     return theSystem;
@@ -231,4 +292,54 @@ std::unique_ptr<TarnBackend::OpenedFile> TarnBackend::OpenWithoutWaiting(const c
         return nullptr;
     }
     return std::make_unique<LinuxOpenedFile>(fd);
+}
+
+namespace {
+
+// Each log file refused is named once: a run may have many lines for it. Never destroyed, since
+// a line may come during static destruction.
+void NameRefusedLogOnce(const char* path, const char* reason) {
+    static std::mutex& lock = *new std::mutex;
+    static std::set<std::string>& named = *new std::set<std::string>;
+    std::string whole = path;
+    char folder[PATH_MAX];
+    if (path[0] != '/' && getcwd(folder, sizeof folder)) whole = std::string(folder) + "/" + path;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!named.insert(whole).second) return;
+    }
+    std::fprintf(stderr, "Failure lines cannot be written to %s: %s\n", whole.c_str(), reason);
+}
+
+}  // namespace
+
+bool TarnBackend::AppendWithoutWaiting(const char* path, const char* text) {
+    // O_NONBLOCK: a FIFO without a reader fails at once (and one with a reader is refused
+    // below) rather than hold the open.
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        NameRefusedLogOnce(path, std::strerror(errno));
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        NameRefusedLogOnce(path, "not a regular file");
+        return false;
+    }
+    const size_t length = std::strlen(text);
+    size_t done = 0;
+    int error = 0;
+    while (done < length) {
+        const ssize_t n = write(fd, text + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) NameRefusedLogOnce(path, std::strerror(error));
+    return error == 0;
 }

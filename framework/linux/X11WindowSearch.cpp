@@ -62,3 +62,10 @@ bool FindX11TopLevelWindow(const char* title) {
     XCloseDisplay(display);
     return found;
 }
+
+bool X11DisplayAnswers() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XCloseDisplay(display);
+    return true;
+}

@@ -172,3 +172,12 @@ std::unique_ptr<TarnBackend::OpenedFile> TarnBackend::OpenWithoutWaiting(const c
     }
     return std::make_unique<Win32OpenedFile>(fd);
 }
+
+// Windows has no FIFO or device under a folder's file name, and a folder cannot be opened for
+// appending: the text-mode append errors.txt has always had.
+bool TarnBackend::AppendWithoutWaiting(const char* path, const char* text) {
+    std::FILE* file = std::fopen(path, "a");
+    if (!file) return false;
+    const bool written = std::fputs(text, file) >= 0;
+    return std::fclose(file) == 0 && written;
+}

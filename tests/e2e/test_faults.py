@@ -10,6 +10,7 @@ import pathlib
 import select
 import shutil
 import socket
+import subprocess
 import tempfile
 import threading
 import time
@@ -102,6 +103,28 @@ class Faults(unittest.TestCase):
             self.assertGreater(len(data), 0)
             self.assertEqual(data.count(SILENCE), len(data))
 
+    def test_damaged_data_is_named_in_one_line_and_the_program_runs_bare(self):
+        # The program's own archive, damaged inside a copy of the executable: its magic, its
+        # member count (a table past its end), its last member's end past the archive's.
+        program = (e2e.BIN / "kiva").read_bytes()
+        start = program.find(b"ZRMF\x0d\x00\x00\x00wall.tga")
+        self.assertGreater(start, 0, "the archive is not in the program")
+        last_end = start + 8 + 80 * 12 + 76
+        damages = {
+            "magic": (start, b"ZRMX"),
+            "member table past its end": (start + 4, (0x01000000).to_bytes(4, "little")),
+            "a member's end past the archive's": (last_end, (0x7FFFFFFF).to_bytes(4, "little")),
+        }
+        for what, (at, bytes_) in damages.items():
+            with self.subTest(damage=what), tempfile.TemporaryDirectory(prefix="kiva-damaged-") as folder:
+                damaged = pathlib.Path(folder) / "kiva"
+                damaged.write_bytes(program[:at] + bytes_ + program[at + len(bytes_):])
+                damaged.chmod(0o755)
+                with e2e.Kiva(["/s"], program=damaged) as kiva:
+                    run_and_escape(self, kiva)
+                    self.assertEqual(kiva.errors(),
+                                     "The program's data is damaged (archive IDR_DATA): nothing is loaded\n")
+
     def test_a_folder_that_cannot_be_written_still_gets_the_failure_line_to_stderr(self):
         # A failure line is due (no audio device) and the folder is read-only, as an installed
         # copy's is: the line reaches the error stream, and nothing in the folder needs writing.
@@ -128,6 +151,62 @@ class Faults(unittest.TestCase):
                     self.assertEqual(user_file.read_text(), "*** waveOutOpen failed!\n")
                 finally:
                     kiva.folder.chmod(0o755)
+
+    def test_a_log_that_cannot_be_written_never_holds_up_the_failure(self):
+        # errors.txt a FIFO (whose open would wait for a reader for good), a folder, a device or
+        # on a full file system, in the program's folder or the user's own: the failure still
+        # ends at once with 1, the log is named once, every line is on the error stream (and in
+        # the user's own file when that can take it).
+        lines = ("platform.cfg:2: bad value 'maybe' for vsync (expected yes or no)\n"
+                 "FAILED to load platform. Unable to continue!\n")
+        cfg = "fullscreen = no\nvsync = maybe\n"
+        with tempfile.TemporaryDirectory(prefix="kiva-full-") as full:
+            mounted = os.geteuid() == 0 and subprocess.run(
+                ["mount", "-t", "tmpfs", "-o", "size=4k", "kiva-full", full], capture_output=True).returncode == 0
+            try:
+                if mounted:
+                    pathlib.Path(full, "errors.txt").touch()
+                    try:
+                        pathlib.Path(full, "filler").write_bytes(b"x" * 8192)
+                    except OSError:
+                        pass  # full: what is wanted
+                makers = {
+                    "fifo": lambda path: os.mkfifo(path),
+                    "folder": lambda path: path.mkdir(),
+                    "device": lambda path: path.symlink_to("/dev/full"),
+                    "full": lambda path: path.symlink_to(f"{full}/errors.txt"),
+                }
+                reasons = {"fifo": "No such device or address", "folder": "Is a directory",
+                           "device": "not a regular file", "full": "No space left on device"}
+                for make in makers:
+                    for where in ("program folder", "user's file"):
+                        if make == "full" and not mounted:
+                            continue  # no tmpfs to fill without root
+                        with self.subTest(make=make, where=where), \
+                                tempfile.TemporaryDirectory(prefix="kiva-state-") as state, \
+                                e2e.Kiva(["/s"], platform=cfg, env={"XDG_STATE_HOME": state}) as kiva:
+                            user_file = pathlib.Path(state) / "kiva" / "errors.txt"
+                            if where == "program folder":
+                                log = kiva.folder / "errors.txt"
+                            else:
+                                # The folder's file refuses too (a FIFO), so the user's is tried.
+                                os.mkfifo(kiva.folder / "errors.txt")
+                                user_file.parent.mkdir(parents=True)
+                                log = user_file
+                            makers[make](log)
+                            kiva.start()
+                            self.assertEqual(kiva.wait(timeout=10), 1, kiva.stderr())
+                            err = kiva.stderr()
+                            named = f"Failure lines cannot be written to {log}: {reasons[make]}\n"
+                            self.assertEqual(err.count(named), 1, err)
+                            self.assertEqual(err.replace(named, "").replace(
+                                f"Failure lines cannot be written to {kiva.folder}/errors.txt: "
+                                "No such device or address\n", ""), lines)
+                            if where == "program folder":
+                                self.assertEqual(user_file.read_text(), lines)
+            finally:
+                if mounted:
+                    subprocess.run(["umount", "-l", full], check=False)
 
     def test_platform_cfg_bad_value_names_file_line_and_fault(self):
         cases = [

@@ -305,6 +305,30 @@ class SystemInstall(unittest.TestCase):
         run("dpkg", "--purge", "kiva")
         self.assertFalse(os.path.lexists(pathlib.Path(CONFFILE).parent))
 
+    def test_a_failure_as_root_from_the_installed_folder_writes_nothing_under_usr(self):
+        # Root may write /usr/lib/kiva, but no package owns a file there: the line goes to the
+        # user's own errors.txt (and the error stream), whoever runs the program.
+        self.install()
+        with tempfile.TemporaryDirectory(prefix="kiva-root-state-") as state:
+            marker = pathlib.Path(state) / "before"
+            marker.touch()
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            env.update(XDG_STATE_HOME=state, SDL_AUDIODRIVER="dummy")
+            done = subprocess.run(["/usr/lib/kiva/kiva", "/s"], env=env, cwd="/", capture_output=True, text=True,
+                                  timeout=30)
+            self.assertEqual(done.returncode, 1, done.stderr)
+            lines = "SDL video could not start: DISPLAY is not set\nUnable to create window\n"
+            self.assertIn(lines, done.stderr)
+            self.assertEqual((pathlib.Path(state) / "kiva" / "errors.txt").read_text(), lines)
+            self.assertFalse(os.path.lexists("/usr/lib/kiva/errors.txt"))
+            # Nothing new in any folder the package put files in (the rest of /usr is other
+            # processes' to write while this runs).
+            folders = sorted({str(pathlib.Path(p).parent) for p in run("dpkg", "-L", "kiva").splitlines()
+                              if p.startswith("/usr/") and not pathlib.Path(p).is_dir()})
+            written = subprocess.run(["find", *folders, "-maxdepth", "1", "-newer", str(marker), "-not", "-type", "d"],
+                                     capture_output=True, text=True).stdout
+            self.assertEqual(written, "")
+
     def test_autopkgtest(self):
         """debian/tests as Debian's CI runs them, on this machine (the null runner): autopkgtest
         installs the package and what the tests depend on, which the test takes away again."""

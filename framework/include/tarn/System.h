@@ -36,6 +36,10 @@ public:
     // (written) or could not (a folder its user cannot write, as an installed copy's): the
     // platform takes it on to where a person will find it.
     virtual void KeepFailureLine(const char* line, bool written) = 0;
+    // Does "errors.txt" in the current directory (the program's folder) take failure lines at
+    // all? Not where the folder belongs to the system, or is not its user's to write: the lines
+    // then go where KeepFailureLine takes them.
+    virtual bool FolderTakesFailureLines() { return true; }
     // Mixed into the time the random generator is seeded with, so that instances started in the
     // same second draw different sequences where several run side by side; 0 where one runs.
     virtual unsigned RandomSeedSalt() = 0;

@@ -47,6 +47,11 @@ public:
     static void AddResource(const char* name, const char* type, const void* data, size_t size);
     static bool FindResource(void* module, const char* name, const char* type, const void** data, size_t* size);
 
+    // Appends text to the log file path (relative to the working folder), without ever waiting
+    // on it: only a regular file or a new one takes it, a FIFO, a device or a folder under that
+    // name is refused. False when the text is not all there.
+    static bool AppendToLogFile(const char* path, const char* text);
+
     // Releases everything held: sink, listeners, window, libraries, devices. A
     // library still loaded while there is an application is unloaded when the
     // application object is destroyed, since it may still hold objects of it.

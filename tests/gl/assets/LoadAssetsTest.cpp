@@ -180,18 +180,40 @@ TEST_F(LoadAssets, WithoutTheModelClassTheRestStillLoads) {
     EXPECT_TRUE(log.All().empty());
 }
 
-TEST_F(LoadAssets, AResourceThatIsNoArchiveLoadsNothingAndSaysNothing) {
-    const Bytes notArchives[] = {Bytes(), Bytes(2000, 0), Tga(4, 4, 24), [] {
-                                     Bytes b = Archive(SmallMembers());
-                                     Set32(b, 4, 0x01000000);
-                                     return b;
-                                 }()};
+// Data that is there but is no archive (a damaged executable) is named in one line, and the
+// display goes on as it does without data: nothing loaded.
+TEST_F(LoadAssets, DamagedDataIsNamedInOneLineAndLoadsNothing) {
+    const Bytes whole = Archive(SmallMembers());
+    auto cut = [&](size_t percent) { return Bytes(whole.begin(), whole.begin() + whole.size() * percent / 100); };
+    auto with32 = [&](size_t at, uint32_t value) {
+        Bytes b = whole;
+        Set32(b, at, value);
+        return b;
+    };
+    const struct {
+        const char* what;
+        Bytes image;
+    } cases[] = {
+        {"empty", Bytes()},
+        {"zeros", Bytes(2000, 0)},
+        {"a texture, not an archive", Tga(4, 4, 24)},
+        {"its magic changed", with32(0, 0x464d525a ^ 0x20)},
+        {"a member table past its end", with32(4, 0x01000000)},
+        {"a member's end past the archive's", with32(8 + 80 * 12 + 76, static_cast<uint32_t>(whole.size()))},
+        {"truncated at 10 %", cut(10)},
+        {"truncated at 50 %", cut(50)},
+        {"truncated at 99 %", cut(99)},
+        {"one byte short", Bytes(whole.begin(), whole.end() - 1)},
+    };
     RTTIClass record("ZRObject", CreateStandIn, StandInHas);
-    for (const Bytes& image : notArchives) {
-        RegisterArchive(image);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterArchive(c.image);
         LogCapture log;
         app.LoadAssets();
-        EXPECT_TRUE(log.All().empty());
+        EXPECT_EQ(log.All(),
+                  std::vector<std::string>{"The program's data is damaged (archive IDR_DATA): nothing is loaded\n"});
+        EXPECT_EQ(log.Errors().size(), 1u);
         for (uint32_t* t : Textures()) EXPECT_EQ(*t, 0u);
         EXPECT_FALSE(app.launchClip.loaded);
         EXPECT_FALSE(app.explodeClip.loaded);

@@ -1,5 +1,12 @@
 #include "AppFakes.h"
 #include "app/DefaultDebuggers.h"
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include "framework/linux/LinuxBackend.h"
 
 namespace {
 
@@ -76,7 +83,153 @@ TEST(Win32SinkOnLinux, EveryFailureLineReachesStandardErrorWhereverErrorsTxtIs) 
     sink.PrintError("*** %s failed!\n", "waveOutOpen");
     sink.Print("Creating window...\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Unable to create window\n*** waveOutOpen failed!\nCreating window...\n");
+              "Unable to create window\nFailure lines cannot be written to " + folder.File("errors.txt") +
+                  ": Is a directory\n*** waveOutOpen failed!\nCreating window...\n");
+}
+
+// One environment variable for one test.
+struct ScopedVariable {
+    std::string name, saved;
+    bool was;
+    ScopedVariable(const char* variable, const std::string& value)
+        : name(variable), saved(std::getenv(variable) ? std::getenv(variable) : ""), was(std::getenv(variable)) {
+        setenv(variable, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (was) setenv(name.c_str(), saved.c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
+// The system's tree for one test: a scratch folder stands for /usr.
+struct ScopedSystemFolder {
+    std::string saved = SystemFolder();
+    explicit ScopedSystemFolder(const std::filesystem::path& folder) { SystemFolder() = folder.string(); }
+    ~ScopedSystemFolder() { SystemFolder() = saved; }
+};
+
+// A program in the system's tree (the package's /usr/lib/kiva, or the tree itself) writes
+// nothing there, whoever runs it: its lines go to the user's own file. A copy installed into
+// a folder of the user's keeps them in its folder first, as a folder that only looks like the
+// tree's does.
+TEST(Win32SinkOnLinux, AProgramInTheSystemsTreeKeepsItsFailureLinesInTheUsersOwnFile) {
+    Tarn::SetSystem(nullptr);
+    TempFolder scratch;
+    const std::filesystem::path tree = scratch.path / "usr";
+    const ScopedSystemFolder system(tree);
+    const ScopedVariable state("XDG_STATE_HOME", (scratch.path / "state").string());
+    const std::filesystem::path userFile = scratch.path / "state" / "kiva" / "errors.txt";
+    const struct {
+        std::filesystem::path folder;
+        bool keptInFolder;
+    } cases[] = {
+        {tree / "lib" / "kiva", false},
+        {tree, false},
+        {tree / "local" / "games", false},
+        {scratch.path / "usrlocal" / "kiva", true},  // beside the tree, not in it
+        {scratch.path / "home" / "ada" / "kiva", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.string());
+        std::filesystem::remove_all(scratch.path / "state");
+        std::filesystem::create_directories(c.folder);
+        std::filesystem::current_path(c.folder);
+        DefaultWin32Debugger sink;
+        testing::internal::CaptureStderr();
+        sink.PrintError("Unable to create window\n");
+        sink.PrintError("*** waveOutOpen failed!\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to create window\n*** waveOutOpen failed!\n");
+        EXPECT_EQ(std::filesystem::exists(c.folder / "errors.txt"), c.keptInFolder);
+        EXPECT_EQ(std::filesystem::exists(userFile), !c.keptInFolder);
+        EXPECT_EQ(ReadFile(c.keptInFolder ? (c.folder / "errors.txt").string() : userFile.string()),
+                  "Unable to create window\n*** waveOutOpen failed!\n");
+        std::filesystem::current_path(scratch.path);
+    }
+}
+
+// A file system that is full, where the test may make one (root): a tmpfs of one page, filled.
+struct FullFileSystem {
+    std::filesystem::path folder;
+    bool mounted = false;
+    explicit FullFileSystem(const std::filesystem::path& where) : folder(where) {
+        std::filesystem::create_directories(folder);
+        if (mount("kiva-full", folder.c_str(), "tmpfs", 0, "size=4k") != 0) return;
+        mounted = true;
+        std::FILE* filler = std::fopen((folder / "filler").c_str(), "wb");
+        const std::string page(8192, 'x');
+        if (filler) {
+            std::fwrite(page.data(), 1, page.size(), filler);
+            std::fclose(filler);
+        }
+        // Its file exists, and nothing more fits.
+        std::fclose(std::fopen((folder / "errors.txt").c_str(), "a"));
+    }
+    ~FullFileSystem() {
+        if (mounted) umount2(folder.c_str(), MNT_DETACH);
+    }
+};
+
+// errors.txt that is no file to append to (a FIFO, whose open would wait for a reader; a folder;
+// a device; a full file system) never holds up a failure: it is named once on the error stream,
+// and every line still reaches the error stream and the user's own file. The same for the user's
+// own file.
+TEST(Win32SinkOnLinux, ALogThatCannotBeWrittenIsNamedOnceAndNeverWaitedOn) {
+    Tarn::SetSystem(nullptr);
+    TempFolder scratch;
+    const ScopedVariable state("XDG_STATE_HOME", (scratch.path / "state").string());
+    const std::filesystem::path stateFolder = scratch.path / "state" / "kiva";
+    const std::filesystem::path full = scratch.path / "full";
+    enum Where { kFolder, kUsersFile };
+    const struct {
+        const char* what;
+        Where where;
+        std::function<bool(const std::filesystem::path&)> make;  // false: cannot be made here
+        std::string reason;
+    } cases[] = {
+        {"a FIFO", kFolder, [](const std::filesystem::path& p) { return mkfifo(p.c_str(), 0666) == 0; },
+         "No such device or address"},
+        {"a folder", kFolder, [](const std::filesystem::path& p) { return std::filesystem::create_directory(p); },
+         "Is a directory"},
+        {"a device", kFolder, [](const std::filesystem::path& p) { return symlink("/dev/full", p.c_str()) == 0; },
+         "not a regular file"},
+        {"a full file system", kFolder,
+         [&](const std::filesystem::path& p) { return symlink((full / "errors.txt").c_str(), p.c_str()) == 0; },
+         "No space left on device"},
+        {"the user's own file a FIFO", kUsersFile,
+         [](const std::filesystem::path& p) { return mkfifo(p.c_str(), 0666) == 0; }, "No such device or address"},
+    };
+    const FullFileSystem fullFileSystem(full);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "a full file system" && !fullFileSystem.mounted) {
+            std::cout << "left out: " << c.what << " (no tmpfs can be mounted here)\n";
+            continue;
+        }
+        const std::filesystem::path folder = scratch.path / (std::string("program-") + c.what);
+        std::filesystem::create_directories(folder);
+        std::filesystem::remove_all(stateFolder);
+        std::filesystem::create_directories(stateFolder);
+        std::filesystem::current_path(folder);
+        // The program's folder refuses the line in the first cases; in the last one it is in the
+        // system's tree, and the user's file is the one that cannot take it.
+        const ScopedSystemFolder system(c.where == kUsersFile ? folder : scratch.path / "usr");
+        const std::filesystem::path log = c.where == kFolder ? folder / "errors.txt" : stateFolder / "errors.txt";
+        ASSERT_TRUE(c.make(log));
+        DefaultWin32Debugger sink;
+        testing::internal::CaptureStderr();
+        sink.PrintError("Unable to create window\n");
+        sink.PrintError("*** waveOutOpen failed!\n");
+        // Named before the first line that misses it: the folder's file is tried first, the
+        // user's after the line is on the error stream.
+        const std::string named = "Failure lines cannot be written to " + log.string() + ": " + c.reason + "\n";
+        const std::string first = "Unable to create window\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  (c.where == kFolder ? named + first : first + named) + "*** waveOutOpen failed!\n");
+        if (c.where == kFolder) {
+            EXPECT_EQ(ReadFile((stateFolder / "errors.txt").string()), first + "*** waveOutOpen failed!\n");
+        }
+        std::filesystem::current_path(scratch.path);
+    }
 }
 
 TEST(ConsoleSink, BothKindsGoToStandardErrorInCallOrder) {

@@ -18,7 +18,7 @@ Bytes Prefix(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + sta
 struct Refusal {
     const char* label;
     Bytes file;
-    const char* line;  // the one line written, or nullptr for none
+    const char* line;  // the one line written
 };
 
 TEST(LoadTexture, RefusesWithItsLineAndDropsTheFile) {
@@ -39,11 +39,11 @@ TEST(LoadTexture, RefusesWithItsLineAndDropsTheFile) {
         {"colour-map entry size", WithByte(good, 7, 24), "Invalid file type: img.tga\n"},
         {"x origin", WithByte(good, 8, 1), "Invalid file type: img.tga\n"},
         {"y origin", WithByte(good, 11, 1), "Invalid file type: img.tga\n"},
-        {"16-bit", Tga(2, 2, 16), nullptr},
-        {"8-bit", WithByte(good, 16, 8), nullptr},
-        {"no pixels", header, nullptr},
-        {"pixels one byte short", Prefix(good, 18 + 11), nullptr},
-        {"32-bit pixels one byte short", Prefix(Tga(1, 1, 32), 18 + 3), nullptr},
+        {"16-bit", Tga(2, 2, 16), "Unsupported TGA pixel depth (not 24 or 32 bits): img.tga\n"},
+        {"8-bit", WithByte(good, 16, 8), "Unsupported TGA pixel depth (not 24 or 32 bits): img.tga\n"},
+        {"no pixels", header, "Unable to read image data: img.tga\n"},
+        {"pixels one byte short", Prefix(good, 18 + 11), "Unable to read image data: img.tga\n"},
+        {"32-bit pixels one byte short", Prefix(Tga(1, 1, 32), 18 + 3), "Unable to read image data: img.tga\n"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.label);
@@ -54,11 +54,7 @@ TEST(LoadTexture, RefusesWithItsLineAndDropsTheFile) {
         EXPECT_EQ(file->opens, 1);
         EXPECT_EQ(file->lastMode, "rb");
         EXPECT_EQ(file->closes, 0);  // only the path that succeeds closes
-        if (c.line) {
-            EXPECT_EQ(log.Errors(), std::vector<std::string>{c.line});
-        } else {
-            EXPECT_TRUE(log.All().empty());
-        }
+        EXPECT_EQ(log.All(), std::vector<std::string>{c.line});
     }
 }
 
@@ -81,7 +77,7 @@ TEST(LoadTexture, APercentInANameOfARefusedFileStaysText) {
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"Invalid file type: 50%n.tga\n"});
 }
 
-TEST(LoadTexture, AnImageTooLargeForItsDataIsRefusedQuietly) {
+TEST(LoadTexture, AnImageTooLargeForItsDataIsRefusedWithItsLineBeforeAnyAllocation) {
     struct Case {
         const char* label;
         uint32_t width, height, depth;
@@ -99,7 +95,7 @@ TEST(LoadTexture, AnImageTooLargeForItsDataIsRefusedQuietly) {
         bytes.resize(bytes.size() + c.present, 7);
         Pointer<CountingFile> file(new CountingFile(bytes));
         EXPECT_EQ(LoadTexture(file, "huge.tga"), 0u);
-        EXPECT_TRUE(log.All().empty());
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{"Unable to read image data: huge.tga\n"});
         // Refused from the header and the file's size: no pixel buffer was
         // allocated, so no read into one was tried (a fuzzer found an 18-byte
         // file making the reader ask for 17 GB).

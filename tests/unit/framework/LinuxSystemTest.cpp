@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
+#include <cerrno>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -54,15 +59,93 @@ TEST(LinuxSystem, SetCurrentDirectoryChangesIt) {
     ASSERT_TRUE(system->SetCurrentDirectory(before));
 }
 
-TEST(LinuxSystem, WithoutADisplayTheReportGoesToStandardError) {
+// An X server of the test's own, for the cases where a display answers; gone with the object.
+struct ScopedXServer {
+    pid_t pid = -1;
+    std::string display;
+    ScopedXServer() {
+        int pipe[2];
+        if (::pipe(pipe) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(pipe[0]);
+            const int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+            const std::string fd = std::to_string(pipe[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x200x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipe[1]);
+        char number[16] = {};
+        ssize_t length = 0;
+        while ((length = read(pipe[0], number, sizeof number - 1)) < 0 && errno == EINTR) {
+        }
+        close(pipe[0]);
+        if (length > 0) display = ":" + std::string(number, number + std::strcspn(number, "\n"));
+    }
+    ~ScopedXServer() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+// Where a failure report lands, for each display (none answers, a Wayland display named, an X
+// display that answers) and each helper program SDL hands its box to (none installed, one that
+// cannot open a display, one that shows the box). A box counts as shown only where it was;
+// what is not shown is on the error stream. The one case left out is an X display with no
+// helper: SDL's own box then really shows, and waits for its click.
+TEST(LinuxSystem, AReportNoBoxShowedGoesToStandardError) {
     NoDisplay none;
-    System* system = Tarn::GetSystem();
-    EXPECT_FALSE(system->FindTopLevelWindow("Kiva Application"));
-    testing::internal::CaptureStderr();
-    system->ShowErrorBox("Something broke.\n", "Application Error");
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Application Error"), std::string::npos) << err;
-    EXPECT_NE(err.find("Something broke."), std::string::npos) << err;
+    TempFolder folder;
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const std::string ran = (folder.path / "helper-ran").string();
+    std::filesystem::create_directories(folder.path / "none");
+    std::filesystem::create_directories(folder.path / "failing");
+    std::filesystem::create_directories(folder.path / "showing");
+    for (const auto& [name, script] :
+         {std::pair<std::string, std::string>{"failing/zenity",
+                                              "echo \"(zenity:1): Gtk-WARNING **: cannot open display: $DISPLAY\" >&2\n"
+                                              "exit 1\n"},
+          {"showing/zenity", "exit 0\n"}}) {
+        const std::string file = folder.Write(name, "#!/bin/sh\necho ran >> '" + ran + "'\n" + script);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    }
+    ScopedXServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    enum Display { kNone, kWaylandNamed, kXAnswers };
+    enum Helper { kNoHelper, kFailing, kShowing };
+    const struct {
+        Display display;
+        Helper helper;
+        bool shown, helperRuns;
+    } cases[] = {
+        {kNone, kNoHelper, false, false},       {kNone, kFailing, false, false},
+        {kNone, kShowing, false, false},        {kWaylandNamed, kNoHelper, false, false},
+        {kWaylandNamed, kFailing, false, true}, {kWaylandNamed, kShowing, true, true},
+        {kXAnswers, kFailing, false, true},     {kXAnswers, kShowing, true, true},
+    };
+    const char* helperFolders[] = {"none", "failing", "showing"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "display " << c.display << ", helper " << helperFolders[c.helper]);
+        std::filesystem::remove(ran);
+        setenv("DISPLAY", c.display == kXAnswers ? server.display.c_str() : ":4093", 1);
+        if (c.display == kWaylandNamed) setenv("WAYLAND_DISPLAY", "kiva-test-no-such-wayland", 1);
+        else unsetenv("WAYLAND_DISPLAY");
+        setenv("PATH", (folder.path / helperFolders[c.helper]).c_str(), 1);
+        testing::internal::CaptureStderr();
+        Tarn::GetSystem()->ShowErrorBox("Something broke.\n", "Application Error");
+        const std::string err = testing::internal::GetCapturedStderr();
+        setenv("PATH", saved.c_str(), 1);
+        EXPECT_EQ(err.find("Application Error\nSomething broke.\n") == std::string::npos, c.shown) << err;
+        EXPECT_EQ(std::filesystem::exists(ran), c.helperRuns);
+        // What the helper said is still on the error stream.
+        if (c.helper == kFailing && c.helperRuns) {
+            EXPECT_NE(err.find("cannot open display"), std::string::npos) << err;
+        }
+    }
 }
 
 // The reason is a failure line, as the caller's "Unable to create window" after it is.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "framework/common/SettingsText.h"
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
@@ -106,9 +107,9 @@ TEST(LoadPlatform, BadFileNamesLineAndFaultAndChangesNothing) {
     }
 }
 
-// The longest line is 1022 characters before its newline, or without one at the end; one more
-// is refused. (The values' bounds are the option table's, tested over every source in
-// OptionsTest.)
+// The longest line is 1022 characters before its line end (LF or CRLF), or without one at the
+// end; one more is refused. (The values' bounds are the option table's, tested over every source
+// in OptionsTest.)
 TEST(LoadPlatform, TheLongestLineIsReadAndOneLongerRefused) {
     TempFolder folder;
     // Reads text over a file that set the field to 7 and tells what became of it.
@@ -123,12 +124,17 @@ TEST(LoadPlatform, TheLongestLineIsReadAndOneLongerRefused) {
     };
     auto refusal = [](const std::string& fault) { return "refused 7, said 1: " + fault; };
 
+    // The line end counts for nothing, whichever it is: LF, CRLF, or none at the end.
+    static_assert(SettingsText::kMaxLineLength == 1022);
     for (size_t length : {1022u, 1023u})
-        for (const char* end : {"\n", ""}) {
+        for (const char* end : {"\n", "\r\n", ""}) {
             const std::string line = "width = 9" + std::string(length - 9, ' ');
             EXPECT_EQ(outcome("width", line + end, &PlatformSettings::width),
-                      length <= 1022 ? "read 9" : refusal("line too long\n"))
-                << "a line of " << length << (*end ? " and a newline" : " at the end");
+                      length <= 1022 ? "read 9" : refusal("line too long (over 1022 characters)\n"))
+                << "a line of " << length << " and "
+                << (*end == '\r' ? "CRLF"
+                    : *end       ? "LF"
+                                 : "no line end");
         }
 }
 
