@@ -32,10 +32,10 @@ std::vector<Line> SplitLines(const std::string& bytes, size_t from) {
     return lines;
 }
 
-// As the reader counts a line: the CR of a CR LF is part of it.
+// As the reader counts a line: without a CR at its end, which belongs to the line end.
 bool SpoiltBytes(const Line& line) {
-    return line.text.find('\0') != std::string::npos ||
-           line.text.size() + (line.end == "\r\n" ? 1 : 0) > SettingsText::kMaxLineLength;
+    const size_t length = line.text.size() - (!line.text.empty() && line.text.back() == '\r' ? 1 : 0);
+    return line.text.find('\0') != std::string::npos || length > SettingsText::kMaxLineLength;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -72,8 +72,7 @@ std::string SetAside(const std::string& text) {
     std::string kept = text;
     kept.erase(std::remove(kept.begin(), kept.end(), '\0'), kept.end());
     kept = "# " + kept;
-    // Room for a CR.
-    if (kept.size() > SettingsText::kMaxLineLength - 1) kept.resize(SettingsText::kMaxLineLength - 1);
+    if (kept.size() > SettingsText::kMaxLineLength) kept.resize(SettingsText::kMaxLineLength);
     return kept;
 }
 

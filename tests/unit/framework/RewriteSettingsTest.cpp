@@ -93,6 +93,9 @@ TEST(RewriteSettings, LinesTooLongForTheReaderComeOutReadable) {
         EXPECT_TRUE(faults.empty()) << faults.front();
         EXPECT_EQ(read.width, 640);
         EXPECT_EQ(after.compare(0, 4, "# # "), 0) << "the long comment is set aside, not dropped";
+        // A line at the limit is the reader's, with either line end: it stays as it was.
+        const std::string atLimit = "# " + std::string(SettingsText::kMaxLineLength - 2, 'z') + lineEnd;
+        EXPECT_NE(Shown().Rewrite(atLimit).find(atLimit), std::string::npos);
     }
 }
 
