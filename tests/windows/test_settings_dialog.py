@@ -54,9 +54,10 @@ class Dialog(unittest.TestCase):
         self.path.parent.mkdir(parents=True, exist_ok=True)
         self.addCleanup(self.path.unlink, missing_ok=True)
 
-    def open(self, args=("/c",)):
-        """Starts the dialog and waits until it is up with its values; the run."""
-        kiva = wine.Kiva(list(args), env=TRACE)
+    def open(self, args=("/c",), platform=wine.WINDOWED_CFG):
+        """Starts the dialog (the program's folder holding platform) and waits until it is up with
+        its values; the run."""
+        kiva = wine.Kiva(list(args), env=TRACE, platform=platform)
         self.addCleanup(kiva.close)  # a second close does nothing
         kiva.start()
         try:
@@ -111,15 +112,16 @@ class Dialog(unittest.TestCase):
         self.assertEqual(self.saved(), "fireworks = 7\n")
 
     def test_it_opens_with_the_users_file_and_ok_changes_only_its_own_keys(self):
-        # The program's folder says a window of 800 x 600 and no more; the user's file is over it.
         self.path.write_bytes(b"# mine\r\nwidth = 640\r\nfireworks = 7\r\n")
-        kiva = self.open()
-        self.assertEqual(self.opened_with(kiva), dict(DEFAULTS, fireworks="7"))
+        # The program's folder over the defaults, the user's file over both.
+        kiva = self.open(platform=wine.WINDOWED_CFG + "fireworks = 5\nvolume = 40\n")
+        self.assertEqual(self.opened_with(kiva), dict(DEFAULTS, fireworks="7", volume="40"))
         self.assertNotIn("Kiva Settings: shows: ", kiva.debug(), "fault text over a file without a fault")
         # The focus starts on the Firecrackers slider; Right moves it by one, Enter is OK.
         self.close_with(kiva, "Right", "Return")
-        self.assertIn("Kiva Settings: saved: " + keys_line(dict(DEFAULTS, fireworks="8")), kiva.debug())
-        added = "".join(f"{key} = {value}\r\n" for key, value in DEFAULTS.items() if key != "fireworks")
+        chosen = dict(DEFAULTS, fireworks="8", volume="40")
+        self.assertIn("Kiva Settings: saved: " + keys_line(chosen), kiva.debug())
+        added = "".join(f"{key} = {value}\r\n" for key, value in chosen.items() if key != "fireworks")
         self.assertEqual(self.saved(), "# mine\r\nwidth = 640\r\nfireworks = 8\r\n" + added)
         self.assert_no_display(kiva)
 
