@@ -1,5 +1,6 @@
-# The Windows backend: Win32 window and WGL, winmm wave output, the program's
-# entry and its archive resource. Included by framework/CMakeLists.txt.
+# The Windows backend: Win32 window and WGL, winmm wave output, the settings
+# dialog (comctl32's sliders), the program's entry and its resources. Included
+# by framework/CMakeLists.txt.
 target_link_libraries(tarn PUBLIC winmm gdi32 user32 comctl32 kernel32)
 
 # The program's icon, made by the native art build next to the archive.
