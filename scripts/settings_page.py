@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Takes docs/xscreensaver-page.png: Kiva's page in the real xscreensaver-settings, as the build
-wrote it (build/packaging/kiva.xml), in an X server of its own.
+wrote it (build/packaging/kiva.xml), in an X server of its own, showing the values of the command
+line the README's caption names ("writes the switches (here `--root ...`"): the dialog sets the
+page's sliders and boxes from the programs line of ~/.xscreensaver, so that line is the caption's.
 
     scripts/settings_page.py [--build DIR] [--out FILE]
 
@@ -13,6 +15,7 @@ made narrow so that its settings window, placed beside it, stays on the screen."
 import argparse
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -23,13 +26,29 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "support"))
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 import xsession  # noqa: E402
-from test_xscreensaver import SAVER_CONFIG, as_user, user_ids  # noqa: E402
+from test_xscreensaver import as_user, user_ids  # noqa: E402
 
 CONFIG = pathlib.Path("/usr/share/xscreensaver/config")
 SCREEN = (2200, 800)
 DIALOG = (1000, 720)           # the main window's size, so the settings window fits beside it
 SETTINGS_BUTTON = (915, 630)   # "Settings..." in a main window of that size
 TITLE = "XScreenSaver: Kiva Settings"
+# Kiva alone in the list, chosen, with the caption's command line.
+SAVER_CONFIG = """\
+mode: one
+selected: 0
+splash: False
+programs: GL: {program} {command} \\n
+"""
+CAPTION = re.compile(r"writes the switches \(here `([^`]+)`")
+
+
+def caption_command():
+    """The command line the README's caption for the picture names."""
+    found = CAPTION.search((ROOT / "README.md").read_text())
+    if not found:
+        sys.exit(f"settings_page: README.md has no caption matching {CAPTION.pattern}")
+    return found.group(1)
 
 
 def main():
@@ -38,6 +57,7 @@ def main():
     parser.add_argument("--out", default=str(ROOT / "docs" / "xscreensaver-page.png"))
     options = parser.parse_args()
     build = pathlib.Path(options.build)
+    command = caption_command()
     if os.geteuid() != 0:
         sys.exit("settings_page: needs root, for the mount namespace the page is shown from")
     uid, gid = user_ids()
@@ -53,7 +73,7 @@ def main():
         shutil.copy2(build / "packaging" / "kiva.xml", conf)
         for name in ("kiva", "ZRObject.so", "platform.cfg"):
             shutil.copy2(build / "bin" / name, folder)
-        (home / ".xscreensaver").write_text(SAVER_CONFIG.format(program=folder / "kiva"))
+        (home / ".xscreensaver").write_text(SAVER_CONFIG.format(program=folder / "kiva", command=command))
         for path in (work, *work.rglob("*")):
             os.chown(path, uid, gid)
 
@@ -78,7 +98,7 @@ def main():
             what="the settings window")[0]
         time.sleep(2)
         xsession.screenshot(options.out, window=page, env=x_env)
-        print(f"settings_page: {options.out}")
+        print(f"settings_page: {options.out} (kiva {command})")
     finally:
         for process in processes:
             if process.poll() is None:

@@ -39,6 +39,8 @@ private:
 
 class Win32Input : public InputBase {
 public:
+    // Not in a preview: the dialog holds the keyboard.
+    bool KeysReachListeners() override;
     // A key went down (repeats included) or up: a virtual-key code.
     void KeyEvent(int keyCode, bool down);
     // The pointer is at (x, y) in client pixels.
@@ -59,7 +61,15 @@ private:
 };
 
 Win32Window& TheWin32Window();
+// The preview's child window in the Screen Saver dialog (PreviewWindow.cpp).
+WindowBase& ThePreviewWindow();
 Win32Input& TheWin32Input();
+
+// With the window's device context: its pixel format set, then a GL context made current on it.
+// nullptr, with the system's error code, when either cannot be had.
+HGLRC__* MakeGLContext(HDC__* deviceContext);
+// The driver's swap interval for the current context: true when it took it.
+bool SetWglSwapInterval(int interval);
 
 // The operating-system services on Windows.
 System* Win32System();

@@ -4,12 +4,15 @@
 #endif
 #include <windows.h>
 #include "UndoWindowsMacros.h"
+#include "PreviewMode.h"
 #include "Win32Backend.h"
 
 Win32Input& TheWin32Input() {
     static Win32Input* theInput = new Win32Input;  // never destroyed, like the window
     return *theInput;
 }
+
+bool Win32Input::KeysReachListeners() { return !ThePreviewMode().active; }
 
 void Win32Input::KeyEvent(int keyCode, bool down) {
     if (keyCode <= 0 || keyCode >= kVirtualKeys) return;

@@ -13,6 +13,7 @@
 #include <string>
 #include "../common/Backend.h"
 #include "../common/SystemBase.h"
+#include "PreviewMode.h"
 #include "Win32Backend.h"
 #include "WideText.h"
 
@@ -80,10 +81,14 @@ public:
     }
 
     bool ShowPlatformErrorBox(const char* text, const char* caption) override {
+        // A preview is a picture in someone else's dialog: no box of its own over it.
+        if (ThePreviewMode().active) return false;
         return MessageBoxA(nullptr, text ? text : "", caption ? caption : "", MB_OK | MB_ICONERROR) != 0;
     }
 
     bool ClaimInstance(const char* name) override {
+        // A preview is not the running display: a display started beside it must show.
+        if (ThePreviewMode().active) return true;
         std::wstring wide;
         // "Local\\": one instance per session, as the window search sees only its own desktop.
         if (!name || !WideFromUtf8((std::string("Local\\") + name).c_str(), wide)) return true;
@@ -99,9 +104,15 @@ public:
         return true;
     }
 
-    bool FindTopLevelWindow(const char* title) override { return title && FindWindowA(nullptr, title) != nullptr; }
+    // A preview draws whether the display runs or not.
+    bool FindTopLevelWindow(const char* title) override {
+        return !ThePreviewMode().active && title && FindWindowA(nullptr, title) != nullptr;
+    }
 
-    void ShowCursor(bool show) override { ::ShowCursor(show ? TRUE : FALSE); }
+    // The cursor over the dialog is the dialog's.
+    void ShowCursor(bool show) override {
+        if (!ThePreviewMode().active) ::ShowCursor(show ? TRUE : FALSE);
+    }
 
     void* GetModuleHandle() override { return GetModuleHandleA(nullptr); }
 
@@ -120,6 +131,11 @@ public:
         const DWORD length = GetEnvironmentVariableW(kUserSettingsVariable, base, MAX_PATH);
         if (length == 0 || length >= MAX_PATH || !Utf8FromWide(base, path)) return false;
         path += kUserSettingsFile;
+        return true;
+    }
+
+    bool ApplyCommandLineSettings(PlatformSettings& settings, std::string&) override {
+        if (ThePreviewMode().active) ApplyPreviewSettings(settings);
         return true;
     }
 

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <windowsx.h>
 #include "FullScreenArea.h"
+#include "GLWindowClass.h"
 #include "Win32Backend.h"
 
 namespace {
@@ -40,6 +41,13 @@ int KeypadByPosition(WPARAM key, LPARAM flags) {
     case VK_DELETE: return VK_DECIMAL;
     default: return static_cast<int>(key);
     }
+}
+
+// The virtual screen as it is now: it changes as monitors come and go or change their mode.
+ScreenArea CurrentFullScreenArea() {
+    return FullScreenArea({GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                           GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)},
+                          GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
 }
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,31 +87,75 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         // Keys held while the focus left would otherwise stay down for ever.
         input.ReleaseKeys();
         break;
-    case WM_ERASEBKGND: return 1;  // every frame paints the whole client area
+    case WM_DISPLAYCHANGE:
+        // A monitor added or removed, or a mode changed: the full-screen window covers the new
+        // virtual screen, and the next frame's size change reaches Resize.
+        if (Tarn::GetPlatform().fullscreen) {
+            const ScreenArea area = CurrentFullScreenArea();
+            SetWindowPos(hwnd, nullptr, area.x, area.y, area.width, area.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        break;
+    default: break;
+    }
+    return GLWindowDefault(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool RegisterGLWindowClass(HINSTANCE instance, const char* name, WNDPROC procedure, UINT style, HCURSOR cursor) {
+    WNDCLASSA existing;
+    if (GetClassInfoA(instance, name, &existing)) return true;
+    WNDCLASSA windowClass = {};
+    windowClass.style = CS_OWNDC | style;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = cursor;
+    windowClass.lpszClassName = name;
+    return RegisterClassA(&windowClass) != 0;
+}
+
+LRESULT GLWindowDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(hwnd, &paint);
         EndPaint(hwnd, &paint);
         return 0;
     }
-    default: break;
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-bool RegisterWindowClass(HINSTANCE instance) {
-    WNDCLASSA existing;
-    if (GetClassInfoA(instance, kWindowClass, &existing)) return true;
-    WNDCLASSA windowClass = {};
-    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;  // a GL window keeps its device context
-    windowClass.lpfnWndProc = WindowProcedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kWindowClass;
-    return RegisterClassA(&windowClass) != 0;
+HGLRC__* MakeGLContext(HDC__* deviceContext) {
+    PIXELFORMATDESCRIPTOR format = {};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = kColourBits;
+    format.cAlphaBits = kAlphaBits;
+    format.cDepthBits = kDepthBits;
+    format.iLayerType = PFD_MAIN_PLANE;
+    const int chosen = deviceContext ? ChoosePixelFormat(deviceContext, &format) : 0;
+    if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &format)) return nullptr;
+    HGLRC context = wglCreateContext(deviceContext);
+    if (!context) return nullptr;
+    if (!wglMakeCurrent(deviceContext, context) || !glGetString(GL_VERSION)) {
+        const DWORD error = GetLastError();
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(context);
+        SetLastError(error);
+        return nullptr;
+    }
+    return context;
 }
 
-}  // namespace
+bool SetWglSwapInterval(int interval) {
+    auto swapInterval = reinterpret_cast<SwapIntervalFunction>(
+        reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
+    return swapInterval && swapInterval(interval);
+}
 
 Win32Window& TheWin32Window() {
     // Never destroyed: static destruction must not reach the window or the listeners after CleanUp.
@@ -123,7 +175,8 @@ bool Win32Window::Create(const String& title) {
     if (window) return true;
     Debugger* log = Tarn::GetDebugger();
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!RegisterWindowClass(instance)) {
+    if (!RegisterGLWindowClass(instance, kWindowClass, WindowProcedure, CS_HREDRAW | CS_VREDRAW,
+                               LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)))) {
         log->PrintError("Window class could not be registered: error %lu\n", GetLastError());
         return false;
     }
@@ -136,10 +189,7 @@ bool Win32Window::Create(const String& title) {
     if (platform.fullscreen) {
         // A borderless popup over every monitor; its client, and so Resize, gets all of it.
         style |= WS_POPUP;
-        const ScreenArea area = FullScreenArea(
-            {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-             GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)},
-            screenWidth, screenHeight);
+        const ScreenArea area = CurrentFullScreenArea();
         x = area.x;
         y = area.y;
         width = area.width;
@@ -161,19 +211,8 @@ bool Win32Window::Create(const String& title) {
     }
 
     deviceContext = GetDC(window);
-    PIXELFORMATDESCRIPTOR format = {};
-    format.nSize = sizeof format;
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = kColourBits;
-    format.cAlphaBits = kAlphaBits;
-    format.cDepthBits = kDepthBits;
-    format.iLayerType = PFD_MAIN_PLANE;
-    const int chosen = deviceContext ? ChoosePixelFormat(deviceContext, &format) : 0;
-    if (chosen == 0 || !SetPixelFormat(deviceContext, chosen, &format) ||
-        !(context = wglCreateContext(deviceContext)) || !wglMakeCurrent(deviceContext, context) ||
-        !glGetString(GL_VERSION)) {
+    context = MakeGLContext(deviceContext);
+    if (!context) {
         log->PrintError("OpenGL context could not be made: error %lu\n", GetLastError());
         ReleaseContext();
         DestroyWindow(window);
@@ -181,9 +220,7 @@ bool Win32Window::Create(const String& title) {
         return false;
     }
 
-    auto swapInterval = reinterpret_cast<SwapIntervalFunction>(
-        reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
-    ApplyVsync([swapInterval](int interval) { return swapInterval && swapInterval(interval); });
+    ApplyVsync(SetWglSwapInterval);
     const int refresh = GetDeviceCaps(deviceContext, VREFRESH);
     refreshRate = refresh >= kLowestRealRefresh ? refresh : 0;
     closeRequested = false;

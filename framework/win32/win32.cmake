@@ -53,14 +53,18 @@ function(kiva_win32_program target)
     # The resource compiler reads C strings: forward slashes need no escaping.
     file(TO_CMAKE_PATH "${archive}" KIVA_RC_ARCHIVE)
     file(TO_CMAKE_PATH "${icon}" KIVA_RC_ICON)
+    set(manifest ${here}/program/Kiva.manifest)
+    file(TO_CMAKE_PATH "${manifest}" KIVA_RC_MANIFEST)
     set(dialog ${here}/SettingsDialog.h)
     file(TO_CMAKE_PATH "${dialog}" KIVA_RC_DIALOG)
     kiva_win32_version_script(${target} KIVA_RC_VERSION ${ARGN} TYPE VFT_APP)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/Kiva.rc)
     configure_file(${here}/program/Kiva.rc.in ${script} @ONLY)
-    # Re-compile the resources whenever the archive, the icon or the version's parts change.
+    # Re-compile the resources whenever the archive, the icon, the manifest or the version's parts
+    # change.
     cmake_parse_arguments(P "" "VENDOR" "" ${ARGN})
-    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${archive};${icon};${KIVA_RC_VERSION};${P_VENDOR};${dialog}")
+    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS
+        "${archive};${icon};${manifest};${dialog};${KIVA_RC_VERSION};${P_VENDOR}")
     target_sources(${target} PRIVATE ${here}/program/WinMain.cpp ${script})
     # The plug-in binds to the framework inside the running program: the
     # executable exports the framework and gets an import library. The

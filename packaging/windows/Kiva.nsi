@@ -1,14 +1,16 @@
 ; The Windows installer: Kiva.scr, ZRObject.dll and platform.cfg into Program Files\Kiva, Kiva as
 ; the user's screen saver (a choice, on by default) and an entry in Apps / Programs and Features.
 ; scripts/package runs makensis with these defined:
-;   VERSION    the project version, e.g. 1.0.0
+;   VERSION    the project version (CMakeLists.txt's project() line)
 ;   PUBLISHER  the vendor's company name
 ;   COPYRIGHT  the vendor's copyright line
 ;   BIN        the folder with the three files (the cross build's bin/)
 ;   ICON       the program's icon (Kiva.ico, from the art build)
 ;   OUTFILE    the installer to write
 ;   RETITLE    a command that gives the uninstaller its own description (%1: its file)
-; /S installs silently, and the uninstaller's /S uninstalls silently.
+; /S installs silently, and the uninstaller's /S uninstalls silently. /D=FOLDER names the folder,
+; unquoted and last as NSIS takes it, or quoted ("/D=C:\Program Files\Kiva") as launchers pass an
+; argument with blanks.
 ;
 ; What it promises: it writes nothing into a folder that is neither empty nor an earlier Kiva
 ; (it installs into a Kiva folder inside it instead), so it never overwrites or deletes a file
@@ -89,6 +91,9 @@ Var Requested
 Var Earlier
 ; That folder, once the move has begun to take it away.
 Var Moved
+; "1" when the user's screen saver is the registered Kiva (an upgrade or a move), read before
+; anything changes.
+Var WasSaver
 
 ; Program Files and the machine's uninstall list need an administrator: without one, stop before
 ; anything is written, with the reason (the exit code is ERROR_ELEVATION_REQUIRED).
@@ -306,6 +311,81 @@ Function .onInit
     ; $CMDLINE ends before /D=: the process's own command line still has it.
     System::Call 'kernel32::GetCommandLineW() w .r0'
     ${GetOptions} $0 "/D=" $Requested
+    Call QuotedInstallDir
+    Call ScreenSaverChoice
+FunctionEnd
+
+; A launcher quotes an argument with blanks ("/D=C:\Program Files\Kiva"), which NSIS itself does
+; not take (its /D= is unquoted and last): the folder between the quotes is read here. One that
+; names no whole folder ends the run with EXIT_FAILED before anything is written.
+Function QuotedInstallDir
+    System::Call 'kernel32::GetCommandLineW() w .r0'
+    StrLen $1 $0
+    StrCpy $2 0
+    ${Do}
+        ${If} $2 >= $1
+            Return
+        ${EndIf}
+        StrCpy $3 $0 4 $2
+        ${If} $3 == '"/D='
+            ${Break}
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${Loop}
+    IntOp $2 $2 + 4
+    StrCpy $3 $0 "" $2
+    ; Up to the closing quote; none is a folder cut short.
+    StrLen $1 $3
+    StrCpy $2 0
+    ${Do}
+        ${If} $2 >= $1
+            StrCpy $R9 "the /D= folder has no closing quote"
+            Goto refused
+        ${EndIf}
+        StrCpy $4 $3 1 $2
+        ${If} $4 == '"'
+            ${Break}
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${Loop}
+    StrCpy $3 $3 $2
+    ; A whole folder: a drive and a path from its root (C:\...), or a share (\\server\...), with
+    ; none of the characters no name may hold.
+    StrCpy $4 $3 2 1
+    StrCpy $5 $3 2
+    ${If} $4 != ":\"
+    ${AndIf} $5 != "\\"
+        StrCpy $R9 "the /D= folder $\"$3$\" is not a whole path such as C:\Program Files\Kiva"
+        Goto refused
+    ${EndIf}
+    StrLen $1 $3
+    StrCpy $2 0
+    ${DoWhile} $2 < $1
+        StrCpy $4 $3 1 $2
+        ${If} $4 == ":"
+        ${AndIf} $2 != 1
+            StrCpy $4 "a second colon"
+        ${ElseIf} $4 == "<"
+        ${OrIf} $4 == ">"
+        ${OrIf} $4 == "|"
+        ${OrIf} $4 == "*"
+        ${OrIf} $4 == "?"
+        ${Else}
+            StrCpy $4 ""
+        ${EndIf}
+        ${If} $4 != ""
+            StrCpy $R9 "the /D= folder $\"$3$\" holds a character no folder name may have ($4)"
+            Goto refused
+        ${EndIf}
+        IntOp $2 $2 + 1
+    ${Loop}
+    StrCpy $INSTDIR $3
+    StrCpy $Requested $3
+    Return
+refused:
+    MessageBox MB_OK|MB_ICONSTOP "Kiva cannot be installed: $R9.$\r$\n$\r$\nNothing was changed." /SD IDOK
+    SetErrorLevel ${EXIT_FAILED}
+    Quit
 FunctionEnd
 
 Function un.onInit
@@ -612,12 +692,31 @@ Section "Kiva screen saver" SecProgram
     ${EndIf}
 SectionEnd
 
+; On a first install, on unless the user turns it off. On an upgrade or a move the user's choice
+; stays: on only when Kiva is already the user's screen saver (it then follows Kiva to its folder,
+; and savers stay on or off as they were), else off unless the user ticks it.
 Section "Make Kiva my screen saver" SecScreenSaver
     WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$INSTDIR\Kiva.scr"
-    WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
-    ; Tells the running session, not only the next one.
-    System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATE_AND_SEND})'
+    ${If} $WasSaver != 1
+        WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
+        ; Tells the running session, not only the next one.
+        System::Call 'user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATE_AND_SEND})'
+    ${EndIf}
 SectionEnd
+
+; From .onInit: what the registry says before anything changes, and the page's default from it.
+Function ScreenSaverChoice
+    StrCpy $WasSaver 0
+    ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $1 == ""
+        Return  ; a first install
+    ${EndIf}
+    Call NamedInRegistry
+    StrCpy $WasSaver $R7
+    ${If} $WasSaver != 1
+        SectionSetFlags ${SecScreenSaver} 0
+    ${EndIf}
+FunctionEnd
 
 ; --- Uninstalling -----------------------------------------------------------------------------
 

@@ -27,6 +27,7 @@ import kiva_checks  # noqa: E402
 import xsession  # noqa: E402
 from test_hack import SaverWindow  # noqa: E402  a window of another client's, as a saver makes one
 from test_plugin import body_pixels  # noqa: E402  the plug-in's bodies, as the e2e test sees them
+import test_xscreensaver as saver  # noqa: E402  the real daemon and settings dialog, as a user runs them
 from test_xscreensaver import as_user, user_ids  # noqa: E402  kiva-test, when we are root
 
 SOURCE = xsession.SOURCE
@@ -39,16 +40,20 @@ DEB = pathlib.Path(os.environ.get("KIVA_DEB", SOURCE / "dist" / f"kiva_{VERSION}
 
 SCREEN = (800, 600)
 HACK = "libexec/xscreensaver/kiva"
-LINK_TARGET = "../../lib/kiva/kiva"
-# Below the install prefix (the package's is /usr), without the man page's .gz.
-LAYOUT = {"lib/kiva/kiva", "lib/kiva/ZRObject.so", "lib/kiva/platform.cfg", HACK,
+# The program on the command path, and the command that puts it in a user's XScreenSaver list.
+ON_PATH = "bin/kiva"
+ADD_COMMAND = "bin/kiva-add-to-xscreensaver"
+# Each link to the program, with its target as written.
+LINKS = {HACK: "../../lib/kiva/kiva", ON_PATH: "../lib/kiva/kiva"}
+# Below the install prefix (the package's is /usr), without the man pages' .gz.
+LAYOUT = {"lib/kiva/kiva", "lib/kiva/ZRObject.so", "lib/kiva/platform.cfg", HACK, ON_PATH, ADD_COMMAND,
           "share/xscreensaver/config/kiva.xml", "share/applications/screensavers/kiva.desktop",
-          "share/man/man6/kiva.6"}
+          "share/man/man6/kiva.6", "share/man/man1/kiva-add-to-xscreensaver.1"}
 PACKAGE_DOCS = {"share/doc/kiva/copyright", "share/doc/kiva/changelog.gz"}
 # The package's system settings: a conffile in /etc, and the program's folder's link to it.
 CONFFILE = "/etc/kiva/platform.cfg"
 SETTINGS_LINK = "lib/kiva/platform.cfg"
-EXECUTABLES = {"lib/kiva/kiva"}
+EXECUTABLES = {"lib/kiva/kiva", ADD_COMMAND}
 
 SETTLE_SECONDS = 1.0
 # The start view in a 4:3 picture, as the e2e tests judge it at 800 x 600: (what, the box's
@@ -58,6 +63,12 @@ SCENE = [("stars", (0, 0, 1, 1 / 3), kiva_checks.is_star, 40 / (800 * 200)),
          ("lit brick walls", (1 / 8, 380 / 600, 7 / 8, 470 / 600),
           lambda r, g, b: r > 80 and r > g > b, 0.5)]
 MIN_BODY_SHARE = 300 / (800 * 600)
+
+
+def changelog_date():
+    """The latest debian/changelog entry's date, as YYYY-MM-DD."""
+    stamp = run("dpkg-parsechangelog", "-l", SOURCE / "debian/changelog", "-STimestamp").strip()
+    return time.strftime("%Y-%m-%d", time.gmtime(int(stamp)))
 
 
 def run(*command):
@@ -91,13 +102,14 @@ def scene_faults(path):
 
 
 class Installed(xsession.Program):
-    """The program started through the hack link of an installed tree, from another folder, so
-    that only /proc/self/exe leads it to its own (errors() reads errors.txt there)."""
+    """The program started through a link of an installed tree (the hack's, or the one on the
+    command path), from another folder, so that only /proc/self/exe leads it to its own
+    (errors() reads errors.txt there)."""
 
     NAME = "installed kiva"
 
-    def __init__(self, prefix, args, display):
-        self.link = prefix / HACK
+    def __init__(self, prefix, args, display, link=HACK):
+        self.link = prefix / link
         super().__init__(self.link.resolve().parent, args)
         self.logs = pathlib.Path(tempfile.mkdtemp(prefix="kiva-package-"))
         self.stderr_path = self.logs / "stderr.txt"
@@ -125,11 +137,12 @@ class Tree(unittest.TestCase):
 
     def assert_layout(self, prefix, expected, links=()):
         self.assertEqual(files_below(prefix), expected)
-        link = prefix / HACK
-        self.assertTrue(link.is_symlink())
-        self.assertEqual(os.readlink(link), LINK_TARGET)
-        self.assertEqual(link.resolve(), (prefix / "lib/kiva/kiva").resolve())
-        for name in expected - {HACK} - set(links):
+        for name, target in LINKS.items():
+            link = prefix / name
+            self.assertTrue(link.is_symlink(), name)
+            self.assertEqual(os.readlink(link), target)
+            self.assertEqual(link.resolve(), (prefix / "lib/kiva/kiva").resolve())
+        for name in expected - set(LINKS) - set(links):
             mode = (prefix / name).stat().st_mode & 0o777
             self.assertEqual(mode, 0o755 if name in EXECUTABLES else 0o644, name)
 
@@ -143,13 +156,13 @@ class Tree(unittest.TestCase):
         self.assertEqual(entry["Type"], "Application")
         self.assertIn("Screensaver", entry["Categories"].split(";"))
 
-    def run_program(self, prefix, args=("/s",), into=None):
+    def run_program(self, prefix, args=("/s",), into=None, link=HACK):
         """Starts the program through the link, checks its picture and ends it the orderly way;
         returns the geometry of the window it drew into. into: the X id of a window that args
         tell it to draw into (the saver's way in), ended by SIGTERM as a saver ends it; without,
         the program's own window, ended by Escape."""
         own = into is None
-        with Installed(prefix, args, self.display) as kiva:
+        with Installed(prefix, args, self.display, link) as kiva:
             kiva.start()
             kiva.window = kiva.wait_window() if own else into
             kiva.wait_output("Entering message loop...")
@@ -199,7 +212,7 @@ class Package(Tree):
 
         run("dpkg-deb", "-x", DEB, self.root)
         usr = self.root / "usr"
-        expected = {name + ".gz" if name.endswith(".6") else name for name in LAYOUT} | PACKAGE_DOCS
+        expected = {name + ".gz" if name.startswith("share/man/") else name for name in LAYOUT} | PACKAGE_DOCS
         self.assert_layout(usr, expected, links=[SETTINGS_LINK])
         self.assert_desktop_entry(usr, "/usr/" + HACK)
         # The system's settings are the conffile, which dpkg keeps when it is edited; the program
@@ -209,7 +222,11 @@ class Package(Tree):
         self.assertEqual(os.readlink(usr / SETTINGS_LINK), CONFFILE)
         self.assertEqual(run("dpkg-deb", "-I", DEB, "conffiles").split(), [CONFFILE])
         self.assertIn(" conffiles", run("dpkg-deb", "-I", DEB))
-        run("gzip", "-t", usr / "share/man/man6/kiva.6.gz")
+        for page in ("man6/kiva.6.gz", "man1/kiva-add-to-xscreensaver.1.gz"):
+            run("gzip", "-t", usr / "share/man" / page)
+            # Dated as the release is, by its changelog entry.
+            heading = run("sh", "-c", f"zcat {usr}/share/man/{page} | head -n 1")
+            self.assertEqual(heading.split('"')[1], changelog_date(), page)
 
         # One holder, spelt one way: the program's copyright line (app/Vendor.h, which kiva
         # --version and the Windows resources print), the licence's and the package's.
@@ -356,6 +373,91 @@ class SystemInstall(unittest.TestCase):
         self.apt("install", "--reinstall", str(DEB.resolve()))
         self.assertEqual(pathlib.Path(CONFFILE).read_text(), edited)
         self.assertEqual(pathlib.Path("/usr", SETTINGS_LINK).read_text(), edited)
+
+        # Deleted, it stays deleted through a plain reinstall; the README's way brings it back.
+        pathlib.Path(CONFFILE).unlink()
+        self.apt("install", "--reinstall", str(DEB.resolve()))
+        self.assertFalse(os.path.lexists(CONFFILE))
+        self.apt("install", "--reinstall", "-o", "Dpkg::Options::=--force-confmiss", str(DEB.resolve()))
+        self.assertEqual(pathlib.Path(CONFFILE).read_bytes(), (SOURCE / "platform.cfg").read_bytes())
+
+    def test_on_the_command_path_and_in_the_users_xscreensaver_list_after_one_command(self):
+        self.install()
+        path = {"PATH": "/usr/bin:/bin"}
+        for switch, first in (("--version", f"kiva {VERSION}"), ("--help", "")):
+            done = subprocess.run(["kiva", switch], env=path, capture_output=True, text=True, timeout=30)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertTrue(done.stdout.startswith(first), done.stdout)
+        self.assertEqual(shutil.which("kiva", path=path["PATH"]), "/usr/bin/kiva")
+
+        # A new user, the daemon already running, runs the one command.
+        uid, gid = saver.user_ids()
+        home = pathlib.Path(tempfile.mkdtemp(prefix="kiva-user-"))
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        os.chown(home, uid, gid)
+        server, display = xsession.start_xvfb(SCREEN)
+        self.addCleanup(xsession.stop_xvfb, server)
+        env = {"HOME": home, "DISPLAY": display, "SDL_AUDIODRIVER": "dummy", **path}
+        log_path = home.parent / f"{home.name}.log"
+        self.addCleanup(log_path.unlink, missing_ok=True)
+        log = lambda: log_path.read_text(errors="replace")  # noqa: E731
+        daemon = self.start_as_user(["xscreensaver", "-no-splash", "-verbose"], env, log_path)
+        xsession.wait_until(lambda: self.saver_command(env, "-time").returncode == 0, saver.DAEMON_SECONDS,
+                            what=f"the daemon; log:\n{log()}")
+        self.assertIsNone(daemon.poll(), log())
+
+        done = subprocess.run(saver.as_user(["kiva-add-to-xscreensaver"], env), capture_output=True, text=True,
+                              timeout=30)
+        config = home / ".xscreensaver"
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        # (Another test's settings dialog, open as the same user, adds that it must start again.)
+        self.assertTrue(done.stdout.startswith(f"Made {config}: XScreenSaver's own programs, with Kiva at the end."),
+                        done.stdout)
+        text = config.read_text()
+        self.assertEqual(config.stat().st_uid, uid)
+        # Kiva's place in the list, counted from 1 as the daemon counts.
+        listed = text[text.index("programs:"):text.index("kiva --root")]
+        place = listed.count("\\n") + 1
+
+        # The daemon reads the file again as it blanks: it runs Kiva from that place.
+        self.saver_command(env, "-select", str(place))
+        program = pathlib.Path("/usr/lib/kiva/kiva")
+        xsession.wait_until(lambda: saver.find_process(program, display), saver.START_SECONDS,
+                            what=f"the daemon to start kiva; log:\n{log()}")
+        self.assertIn('forked "kiva --root"', log())
+
+        # The settings dialog, started while the daemon shows Kiva, finds that hack in its list,
+        # selects it and starts its preview.
+        self.start_as_user(["xscreensaver-settings"], env, log_path)
+
+        def preview():
+            for pid in os.listdir("/proc"):
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                        argv = cmdline.read().split(b"\0")
+                    with open(f"/proc/{pid}/environ", "rb") as environ:
+                        here = f"DISPLAY={display}".encode() in environ.read().split(b"\0")
+                    if here and b"--window-id" in argv and os.readlink(f"/proc/{pid}/exe") == str(program):
+                        return int(pid)
+                except (OSError, ValueError):
+                    pass
+            return None
+        xsession.wait_until(preview, saver.START_SECONDS, what=f"the dialog's preview of Kiva; log:\n{log()}")
+        self.saver_command(env, "-exit")
+        daemon.wait(10)
+
+    def start_as_user(self, command, env, log_path):
+        """command as the test user, its output appended to log_path; ended when the test ends."""
+        with open(log_path, "ab") as log:
+            process = subprocess.Popen(saver.as_user(command, env), stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(saver.RealScreenSaver.end_group, process)
+        return process
+
+    @staticmethod
+    def saver_command(env, *args):
+        return subprocess.run(saver.as_user(["xscreensaver-command", *args], env), capture_output=True, text=True,
+                              timeout=20)
 
 
 DIST = DEB.parent
@@ -532,7 +634,7 @@ class SetUpScripts(unittest.TestCase):
 
 
 class CmakeInstall(Tree):
-    def test_layout_and_a_run_through_the_link(self):
+    def test_layout_and_a_run_through_each_link(self):
         run("cmake", "--install", BUILD, "--prefix", self.root)
         self.assert_layout(self.root, LAYOUT)
         self.assert_desktop_entry(self.root, f"{self.root}/{HACK}")
@@ -541,7 +643,9 @@ class CmakeInstall(Tree):
         # bodies that the plug-in beside it was loaded.
         (self.root / "lib/kiva/platform.cfg").write_text(
             "fullscreen = no\nwidth = 640\nheight = 480\nvsync = no\nmax_fps = 60\n")
-        self.assertEqual(self.run_program(self.root)[2:], (640, 480))
+        for link in LINKS:
+            with self.subTest(link=link):
+                self.assertEqual(self.run_program(self.root, link=link)[2:], (640, 480))
 
 
 if __name__ == "__main__":

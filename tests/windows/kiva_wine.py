@@ -122,9 +122,17 @@ class Session:
         return pathlib.Path(self.env["WINEPREFIX"], "drive_c", *[p for p in rest.split("\\") if p])
 
     def reg_query(self, key, value=None):
-        """The text of `reg query` for a key (and one value), or None when it is not there."""
-        code, output = self.wine_run("reg", "query", key, *(["/v", value] if value else []))
-        return output if code == 0 else None
+        """The text of `reg query` for a key (and one value), or None when it is not there. A
+        reg that did not run at all (Wine, busy with a process just killed, can fail to start
+        one) is tried again, and is an error, not an answer, when it never runs."""
+        for _ in range(3):
+            code, output = self.wine_run("reg", "query", key, *(["/v", value] if value else []))
+            if code == 0:
+                return output
+            if "Unable to find the specified registry" in output:
+                return None
+            time.sleep(0.5)
+        raise RuntimeError(f"reg query {key} {value or ''} did not run: {output}")
 
     def processes(self, text):
         """Command lines of the running Windows programs of this prefix whose line holds text."""
@@ -312,23 +320,22 @@ def helper(name, source):
 
 class Holder:
     """A small Windows program of a test's own (C source, compiled once with the cross compiler)
-    that takes hold of something, prints "held" (and after it what it holds: said) and keeps it
-    until its stdin closes:
+    that takes hold of something, prints "held" and keeps it until its stdin closes:
 
         with wine.Holder("file_holder", SOURCE, r"C:\\Kiva\\Kiva.scr"):
             ...
     """
 
-    def __init__(self, name, source, *args):
+    def __init__(self, name, source, *args, ready=lambda line: line == b"held"):
+        """ready: whether the first line it prints says it holds it (the line is kept as .line)."""
         exe = helper(name, source)
         self.process = subprocess.Popen([session().wine, str(exe), *map(str, args)], env=session().env,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
-        line = self.process.stdout.readline().strip()
-        self.said = line[len(b"held"):].strip().decode(errors="replace")
-        if line.split(b" ")[0] != b"held":
+        self.line = self.process.stdout.readline().strip()
+        if not ready(self.line):
             self.close()
-            raise RuntimeError(f"{name} did not take hold: {line!r}")
+            raise RuntimeError(f"{name} did not take hold: {self.line!r}")
 
     def close(self):
         self.process.stdin.close()

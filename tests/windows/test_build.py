@@ -6,13 +6,14 @@ import re
 import struct
 import subprocess
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 import kiva_wine as wine
 
 VERSION = re.search(r"^project\(Kiva VERSION ([0-9.]+) ", (wine.SOURCE / "CMakeLists.txt").read_text(),
                     re.M).group(1)
 VENDOR = dict(re.findall(r'^#define (KIVA_\w+) "(.*)"$', (wine.SOURCE / "app" / "Vendor.h").read_text(), re.M))
-RT_STRING, RT_GROUP_ICON, RT_VERSION = 6, 14, 16
+RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 6, 14, 16, 24
 VERSION_SIGNATURE = 0xFEEF04BD
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "winmm.dll",
@@ -129,6 +130,21 @@ class Resources(unittest.TestCase):
                 self.assertEqual(strings["CompanyName"], VENDOR["KIVA_COMPANY_NAME"])
                 self.assertEqual(strings["LegalCopyright"], VENDOR["KIVA_COPYRIGHT"])
                 self.assertIn(description, strings["FileDescription"])
+
+    def test_manifest_declares_per_monitor_dpi_awareness(self):
+        # One manifest, the one a program's start reads (id 1): per-monitor v2 where Windows
+        # knows it, the older per-monitor form before, so the full screen is in real pixels.
+        listing = subprocess.run(["wrestool", "-l", f"--type={RT_MANIFEST}", str(wine.BIN / "Kiva.scr")],
+                                 capture_output=True, text=True, timeout=30, check=True).stdout
+        self.assertEqual(re.findall(r"--name=(\S+)", listing), ["1"], listing)
+        root = ElementTree.fromstring(resource(wine.BIN / "Kiva.scr", RT_MANIFEST, 1))
+        settings = root.find("{urn:schemas-microsoft-com:asm.v3}application/"
+                             "{urn:schemas-microsoft-com:asm.v3}windowsSettings")
+        self.assertIsNotNone(settings)
+        awareness = settings.find("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness")
+        aware = settings.find("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")
+        self.assertEqual([part.strip() for part in awareness.text.split(",")], ["PerMonitorV2", "PerMonitor"])
+        self.assertEqual(aware.text.strip(), "true/pm")
 
 
 if __name__ == "__main__":

@@ -130,7 +130,9 @@ class Installed(unittest.TestCase):
         self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), PROGRAM)
         self.assertEqual(reg_value(DESKTOP, "ScreenSaveActive"), "1")
         expected = {
-            "DisplayName": "Kiva", "DisplayVersion": VERSION, "Publisher": "Kiva Display Works",
+            # The version the build gave the program, so that Programs and Features tells builds apart.
+            "DisplayVersion": version_info(self.folder / "Kiva.scr")[1]["ProductVersion"],
+            "DisplayName": "Kiva", "Publisher": "Kiva Display Works",
             "DisplayIcon": PROGRAM + ",0", "UninstallString": f'"{FOLDER}\\Uninstall.exe"',
             "QuietUninstallString": f'"{FOLDER}\\Uninstall.exe" /S', "NoModify": "0x1", "NoRepair": "0x1",
         }
@@ -396,6 +398,151 @@ class OneKiva(Clean):
         self.assertEqual(install("/D=" + ORPHAN), orphan)
         self.assertEqual(names(orphan), INSTALLED)
         self.assertFalse(session.host_path(FOLDER).exists())
+
+
+def set_desktop(name, data):
+    code, output = wine.session().wine_run("reg", "add", DESKTOP, "/v", name, "/d", data, "/f")
+    assert code == 0, output
+
+
+def saver_setting():
+    return reg_value(DESKTOP, "SCRNSAVE.EXE"), reg_value(DESKTOP, "ScreenSaveActive")
+
+
+# Takes the installer's pages as they come, each at its default: it clicks the dialog's default
+# button (id 1) once it is enabled and reads "Next >", then "Install", then "Close"; it prints
+# each text it clicked and ends with 0, or with 1 when a page does not come within a minute.
+PAGES = r"""
+#include <windows.h>
+#include <stdio.h>
+#include <string.h>
+static HWND setup;
+static BOOL CALLBACK Find(HWND window, LPARAM unused) {
+    char title[64];
+    (void)unused;
+    GetWindowTextA(window, title, sizeof title);  /* "Kiva Setup ", with a blank for a subtitle */
+    if (strncmp(title, "Kiva Setup", 10) != 0) return TRUE;
+    setup = window;
+    return FALSE;
+}
+int main(void) {
+    const char* pages[] = {"Next >", "Install", "Close"};
+    int page = 0, tries;
+    for (tries = 0; tries < 1200 && page < 3; ++tries, Sleep(50)) {
+        HWND button;
+        setup = NULL;
+        EnumWindows(Find, 0);
+        char text[64], *from, *to;
+        if (!setup || !(button = GetDlgItem(setup, 1)) || !IsWindowEnabled(button)) continue;
+        GetWindowTextA(button, text, sizeof text);
+        for (from = to = text; *from; ++from)  /* without the access key's & */
+            if (*from != '&') *to++ = *from;
+        *to = 0;
+        if (strcmp(text, pages[page]) != 0) continue;
+        printf("%s\n", text);
+        fflush(stdout);
+        SendMessageA(button, BM_CLICK, 0, 0);
+        ++page;
+    }
+    return page == 3 ? 0 : 1;
+}
+"""
+
+
+def setup_interactively():
+    """Runs the installer with its pages, each page taken at its default; its exit code."""
+    session = wine.session()
+    run = subprocess.Popen([session.wine, str(SETUP)], env=session.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        code, output = session.wine_run(wine.helper("setup_pages", PAGES), timeout=SETUP_SECONDS + 10)
+        assert code == 0, f"the installer's pages did not come: {output}"
+        return run.wait(SETUP_SECONDS)
+    finally:
+        if run.poll() is None:
+            run.kill()
+            run.wait(30)
+
+
+class UsersChoice(Clean):
+    """An upgrade or a move changes the screen saver setting and ScreenSaveActive only when they
+    named the Kiva it replaces (the setting then follows it) or when the user ticks "Make Kiva my
+    screen saver", whose default is that same rule. A first install makes Kiva the saver."""
+
+    OTHER_SAVER = r"C:\windows\system32\other.scr"
+
+    def tearDown(self):
+        super().tearDown()
+        for name in ("SCRNSAVE.EXE", "ScreenSaveActive"):
+            wine.session().wine_run("reg", "delete", DESKTOP, "/v", name, "/f")
+        shutil.rmtree(wine.session().host_path(OTHER).parent, ignore_errors=True)
+
+    def test_upgrade_and_move_keep_the_users_own_choice(self):
+        cases = [
+            # (what the user had, the setting before, after the upgrade, after the move)
+            ("another saver, savers off", (self.OTHER_SAVER, "0"), (self.OTHER_SAVER, "0"),
+             (self.OTHER_SAVER, "0")),
+            ("another saver, savers on", (self.OTHER_SAVER, "1"), (self.OTHER_SAVER, "1"), (self.OTHER_SAVER, "1")),
+            ("Kiva, savers off", (PROGRAM, "0"), (PROGRAM, "0"), (OTHER + r"\Kiva.scr", "0")),
+            ("Kiva in its short form, savers on", ("short", "1"), (PROGRAM, "1"), (OTHER + r"\Kiva.scr", "1")),
+        ]
+        for how in ("silently", "with the pages' defaults"):
+            for case, before, upgraded, moved in cases:
+                with self.subTest(how=how, case=case):
+                    self.assertEqual(install(), wine.session().host_path(FOLDER))
+                    self.assertEqual(saver_setting(), (PROGRAM, "1"), "a first install makes Kiva the saver")
+                    set_desktop("SCRNSAVE.EXE", short_path(PROGRAM) if before[0] == "short" else before[0])
+                    set_desktop("ScreenSaveActive", before[1])
+                    # An older copy: the upgrade is seen to replace it.
+                    with open(wine.session().host_path(PROGRAM), "ab") as file:
+                        file.write(b"older")
+                    if how == "silently":
+                        install()
+                    else:
+                        self.assertEqual(setup_interactively(), 0)
+                    self.assertEqual(reg_value(UNINSTALL, "InstallLocation"), FOLDER)
+                    self.assertEqual(wine.session().host_path(PROGRAM).read_bytes(), package_file("Kiva.scr"))
+                    self.assertEqual(saver_setting(), upgraded, "upgraded")
+                    install("/D=" + OTHER)
+                    self.assertEqual(reg_value(UNINSTALL, "InstallLocation"), OTHER)
+                    self.assertEqual(saver_setting(), moved, "moved")
+                    uninstall(OTHER)
+                    for name in ("SCRNSAVE.EXE", "ScreenSaveActive"):
+                        wine.session().wine_run("reg", "delete", DESKTOP, "/v", name, "/f")
+
+    def test_a_first_install_with_the_pages_defaults_makes_kiva_the_saver(self):
+        set_desktop("SCRNSAVE.EXE", self.OTHER_SAVER)
+        set_desktop("ScreenSaveActive", "0")
+        self.assertEqual(setup_interactively(), 0)
+        self.assertEqual(saver_setting(), (PROGRAM, "1"))
+
+
+class QuotedFolder(Clean):
+    """A launcher passes "/D=C:\\Program Files\\Kiva", quoted for its blanks (Wine quotes an
+    argument with blanks the same way): the folder it names, or exit code 2 with nothing changed."""
+
+    def tearDown(self):
+        super().tearDown()
+        shutil.rmtree(wine.session().host_path(r"C:\Program Files\Quoted Kiva"), ignore_errors=True)
+
+    def test_a_quoted_folder_is_where_it_installs(self):
+        for folder in (r"C:\Program Files\Quoted Kiva", FOLDER):
+            with self.subTest(folder=folder):
+                code, output = wine.session().wine_run(SETUP, "/S", "/D=" + folder, timeout=SETUP_SECONDS)
+                self.assertEqual(code, 0, output)
+                self.assertEqual(reg_value(UNINSTALL, "InstallLocation"), folder)
+                self.assertEqual(names(wine.session().host_path(folder)), INSTALLED)
+                self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), folder + r"\Kiva.scr")
+                uninstall(folder)
+
+    def test_a_quoted_folder_it_cannot_take_ends_with_2_and_changes_nothing(self):
+        for folder in (r"Program Files\Kiva", r"C:\Program Files\Ki?va", r"C:\Program Files\Kiva:2", " "):
+            with self.subTest(folder=folder):
+                code, output = wine.session().wine_run(SETUP, "/S", "/D=" + folder, timeout=SETUP_SECONDS)
+                self.assertEqual(code, FAILED, output)
+                self.assertIsNone(wine.session().reg_query(UNINSTALL))
+                self.assertFalse(wine.session().host_path(FOLDER).exists())
+                self.assertIsNone(reg_value(DESKTOP, "SCRNSAVE.EXE"))
 
 
 class Zip(unittest.TestCase):

@@ -69,8 +69,9 @@ def assert_scene(test, rgb, width, height):
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        # On Windows no argument and /c open the settings dialog (test_settings_dialog.py).
-        for args in [args for args in DECLINING_ARGS if args and args[0] != "/c"] + [["/x"]]:
+        # Windows' own switches: the preview draws into the dialog's window (test_preview), no
+        # argument and /c open the settings dialog (test_settings_dialog).
+        for args in [args for args in DECLINING_ARGS if args[:1] not in ([], ["/p"], ["/c"])] + [["/x"]]:
             with self.subTest(args=args):
                 code, seconds, kiva = wine.run_once(args)
                 assert_declined(self, kiva, code)

@@ -87,9 +87,9 @@ class Dialog(unittest.TestCase):
         self.assertEqual(kiva.errors(), "")
 
     def test_each_way_windows_opens_it_and_escape_writes_nothing(self):
-        owner = wine.Holder("settings_owner", OWNER)
+        owner = wine.Holder("settings_owner", OWNER, ready=lambda line: line.startswith(b"held "))
         self.addCleanup(owner.close)
-        handle = int(owner.said)
+        handle = int(owner.line.split()[1])
         cases = [("Explorer's Configure", [], None), ("/c", ["/c"], None),
                  ("Settings button", [f"/c:{handle}"], handle), ("/c HWND", ["/c", str(handle)], handle)]
         for case, args, owned_by in cases:
