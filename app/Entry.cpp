@@ -5,7 +5,9 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 #include "app/DefaultDebuggers.h"
+#include "render/FaultScreen.h"
 #include "tarn/Tarn.h"
 
 namespace {
@@ -34,6 +36,14 @@ const char* const kPathTooLong = "The program's path is too long to be read whol
 const char* const kFolderNotEntered =
     "Unable to make the program's folder %s the working directory. Unable to continue!\n";
 
+// The fault screen's words around the reader's own lines.
+const char* const kFaultTitle = "Kiva cannot start: its settings have a fault.";
+const char* const kFaultFile = "The file: ";
+const char* const kFaultCommandLine = "The setting is on the command line Kiva was started with.";
+const char* const kFaultMend = "Mend it, and the fireworks show the next time Kiva starts.";
+// The window's title, as the display's own.
+const char* const kFaultWindowTitle = "Kiva Application";
+
 // Formats a report into a buffer of its own, cut to fit, and shows it.
 void ShowReport(const char* caption, const char* format, ...) {
     char report[kReportSize];
@@ -46,11 +56,55 @@ void ShowReport(const char* caption, const char* format, ...) {
 
 void ShowNotDeclared() { ShowReport(kNotDeclaredCaption, "%s", kNotDeclaredReport); }
 
+// While the fault's window is made: progress lines go on to the sink in force, failure lines are
+// dropped. Why no window can be had for the fault (no display, no GL) is not the run's failure,
+// which is logged already, and the lines of a run that shows nothing stay as they were.
+class ProgressLinesOnly : public Debugger {
+public:
+    explicit ProgressLinesOnly(Pointer<Debugger> sink) : to(sink) {}
+    void Print(const char* format, ...) override {
+        char line[kReportSize];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        to->Print("%s", line);
+    }
+    void PrintError(const char*, ...) override {}
+
+private:
+    Pointer<Debugger> to;
+};
+
+// Where the program's window belongs to another program that ends ours (a screen saver's hack):
+// the settings' fault in that window, held until the program is asked to end, since an end
+// would show only that it ended. No window to be had leaves the lines already logged.
+void HoldFaultOnScreen() {
+    const PlatformFault& fault = Tarn::GetPlatformFault();
+    std::vector<std::string> text = {kFaultTitle, ""};
+    text.insert(text.end(), fault.lines.begin(), fault.lines.end());
+    text.push_back("");
+    text.push_back(fault.file.empty() ? std::string(kFaultCommandLine) : kFaultFile + fault.file);
+    text.push_back("");
+    text.push_back(kFaultMend);
+    Window* window = Tarn::GetWindow();
+    window->AddListener(Pointer<WindowListener>(new FaultScreen(text)));
+    const Pointer<Debugger> sink(Tarn::GetDebugger());
+    Tarn::SetDebugger(Pointer<Debugger>(new ProgressLinesOnly(sink)));
+    const bool created = window->Create(kFaultWindowTitle);
+    Tarn::SetDebugger(sink);
+    if (!created) return;
+    window->Show();
+    Tarn::GetDebugger()->Print("The fault is shown in the window until the program is asked to end.\n");
+    Tarn::ShowStill();
+}
+
 // Drives the application through its life. Returns the exit code.
 int RunStartUpFrame() {
     std::srand(static_cast<unsigned>(std::time(nullptr)) ^ Tarn::GetSystem()->RandomSeedSalt());
     if (!Tarn::LoadPlatform("platform.cfg")) {
         Tarn::GetDebugger()->PrintError("FAILED to load platform. Unable to continue!\n");
+        if (Tarn::GetSystem()->HoldsFaultsOnScreen()) HoldFaultOnScreen();
         Tarn::CleanUp();
         return kFailureExit;
     }

@@ -78,8 +78,10 @@ public:
     SoundClip launchClip;
     SoundClip explodeClip;
     WaveOutDevice* waveOut;
-    bool audioClosing;        // guarded by soundLock
-    int32_t returnedBuffers;  // guarded by soundLock
+    bool audioClosing;  // guarded by soundLock
+    // Buffers the device has handed back since the close began; guarded by soundLock. Nothing
+    // decides on it: the stream's tests read it to see that each buffer came back once.
+    int32_t returnedBuffers;
     PointerList<PlayingSound> sounds;
 
     // Guards sounds, the playbacks in it, audioClosing, returnedBuffers and

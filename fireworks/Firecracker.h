@@ -32,7 +32,7 @@ public:
     virtual ~SparkBurst() = default;
     void Burst();
     void Update(float dt);
-    void Draw(float ex, float ey, float ez);
+    void Draw(float facingX, float facingY, float facingZ);
 
     Firecracker* owner;
     int32_t deadCount;
@@ -45,7 +45,7 @@ public:
     virtual ~SmokeTrail() = default;
     void Start();
     void Update(float dt);
-    void Draw(float ex, float ey, float ez);
+    void Draw(float facingX, float facingY, float facingZ);
 
     Firecracker* owner;
     SmokeParticle particles[kParticleCount];
@@ -57,7 +57,7 @@ public:
     virtual ~FlameTrail() = default;
     void Start();
     void Update(float dt);
-    void Draw(float ex, float ey, float ez);
+    void Draw(float facingX, float facingY, float facingZ);
 
     Firecracker* owner;
     float phase;
@@ -73,7 +73,9 @@ public:
 
     void Update(float dt);
     void DrawBody();
-    void DrawParticles(float ex, float ey, float ez);
+    // Each particle a billboard turned towards the facing point (the scene gives the camera's
+    // position negated).
+    void DrawParticles(float facingX, float facingY, float facingZ);
 
     float position[3];
     bool exploded;

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <cmath>
 #include "app/KivaApp.h"
+#include "render/DrawBillboard.h"
 #include "render/Vector.h"
 
 namespace {
@@ -55,12 +56,12 @@ void Firecracker::DrawBody() {
     glPopMatrix();
 }
 
-void Firecracker::DrawParticles(float ex, float ey, float ez) {
+void Firecracker::DrawParticles(float facingX, float facingY, float facingZ) {
     glPushMatrix();
-    if (lit && exploded) sparks.Draw(ex, ey, ez);
+    if (lit && exploded) sparks.Draw(facingX, facingY, facingZ);
     if (lit && !exploded) {
-        flame.Draw(ex, ey, ez);
-        if (smokeDelay < 0.0f) smoke.Draw(ex, ey, ez);
+        flame.Draw(facingX, facingY, facingZ);
+        if (smokeDelay < 0.0f) smoke.Draw(facingX, facingY, facingZ);
     }
     if (!lit) {
         const float tipX = fuse * kFuseUnitsPerDegree;
@@ -81,7 +82,8 @@ void Firecracker::DrawParticles(float ex, float ey, float ez) {
         glEnable(GL_BLEND);
         glEnable(GL_TEXTURE_2D);
         glColor3f(1.0f, 0.0f, 0.0f);
-        DrawBillboard(tipX, tipY, 0.0f, kFuseTipSize, ex + position[0], ey + position[1], ez + position[2]);
+        DrawBillboard(tipX, tipY, 0.0f, kFuseTipSize, facingX + position[0], facingY + position[1],
+                      facingZ + position[2]);
         glEnable(GL_LIGHTING);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
@@ -89,31 +91,31 @@ void Firecracker::DrawParticles(float ex, float ey, float ez) {
     glPopMatrix();
 }
 
-void SparkBurst::Draw(float ex, float ey, float ez) {
+void SparkBurst::Draw(float facingX, float facingY, float facingZ) {
     BeginParticles();
     for (const Spark& s : sparks) {
         if (s.life <= 0.0f) continue;
         glColor4f(owner->color[0], owner->color[1], owner->color[2], s.life);
-        DrawBillboard(s.x, s.y, s.z, kSparkSize, ex, ey, ez);
+        DrawBillboard(s.x, s.y, s.z, kSparkSize, facingX, facingY, facingZ);
     }
     EndParticles();
 }
 
-void SmokeTrail::Draw(float ex, float ey, float ez) {
+void SmokeTrail::Draw(float facingX, float facingY, float facingZ) {
     BeginParticles();
     for (const SmokeParticle& p : particles) {
         glColor4f(p.grey, p.grey, p.grey, p.life);
-        DrawBillboard(p.x, p.y, p.z, kSmokeSize, ex, ey, ez);
+        DrawBillboard(p.x, p.y, p.z, kSmokeSize, facingX, facingY, facingZ);
     }
     EndParticles();
 }
 
-void FlameTrail::Draw(float ex, float ey, float ez) {
+void FlameTrail::Draw(float facingX, float facingY, float facingZ) {
     glDisable(GL_LIGHTING);
     BeginParticles();
     for (const FlameParticle& p : particles) {
         glColor4f(1.0f, p.green, p.blue, p.life);
-        DrawBillboard(p.x, p.y, p.z, kFlameSize, ex, ey, ez);
+        DrawBillboard(p.x, p.y, p.z, kFlameSize, facingX, facingY, facingZ);
     }
     glEnable(GL_LIGHTING);
     EndParticles();

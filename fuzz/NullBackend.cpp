@@ -53,7 +53,7 @@ std::unique_ptr<OpenedFile> OpenWithoutWaiting(const char*, std::string& reason)
     }
     return std::make_unique<ServedFile>();
 }
-// The log files: none, as no file is written here.
+// Nothing the fuzzed readers say reaches a file.
 bool AppendWithoutWaiting(const char*, const char*) { return false; }
 std::unique_ptr<LoopClock> StartLoopClock() { return nullptr; }
 void ReleaseDevices() {}

@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 #include <cmath>
+#include "render/DrawBillboard.h"
 #include "render/Vector.h"
 
 namespace {

@@ -158,8 +158,10 @@ void KivaApp::Render() {
     // Every body before any particle, so the blended particles, which write
     // no depth, lie over all the bodies.
     for (int32_t i = 0; i < fireworks.count; ++i) fireworks.items[i]->DrawBody();
-    const float ex = -cameraPosition[0], ey = -cameraPosition[1], ez = -cameraPosition[2];
-    for (int32_t i = 0; i < fireworks.count; ++i) fireworks.items[i]->DrawParticles(ex, ey, ez);
+    // The billboards turn towards the camera's position mirrored through the origin, not towards
+    // the camera: the display has always looked so.
+    const float facingX = -cameraPosition[0], facingY = -cameraPosition[1], facingZ = -cameraPosition[2];
+    for (int32_t i = 0; i < fireworks.count; ++i) fireworks.items[i]->DrawParticles(facingX, facingY, facingZ);
 
     DrawOverlay(*this);
 

@@ -10,7 +10,3 @@ void VecNormalize(float x, float y, float z, float& nx, float& ny, float& nz);
 void VecCross(float ax, float ay, float az, float bx, float by, float bz, float& cx, float& cy, float& cz);
 void VecScale(float x, float y, float z, float s, float& ox, float& oy, float& oz);
 void VecSubtract(float ax, float ay, float az, float bx, float by, float bz, float& ox, float& oy, float& oz);
-
-// One textured square around the centre, perpendicular to the direction
-// towards the facing point; size is the half-diagonal.
-void DrawBillboard(float cx, float cy, float cz, float size, float fx, float fy, float fz);

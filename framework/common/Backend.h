@@ -75,6 +75,8 @@ void UnloadModule(void* module);
 // The message loop on Tarn::GetWindow's window: returns when the window has closed (false
 // when there is none it can drive). Once per frame it sets frameTime, calls Update and renders.
 bool RunMessageLoop(TarnApplication* application);
+// Tarn::ShowStill: the message loop without frames, on the same window and clock.
+bool RunStillLoop();
 // A seam for tests: the message loop runs on this clock instead of the platform's (nullptr
 // restores it). Not owned.
 void SetLoopClock(LoopClock* clock);

@@ -45,3 +45,32 @@ bool TarnBackend::RunMessageLoop(TarnApplication* application) {
     window->Hide();
     return true;
 }
+
+bool TarnBackend::RunStillLoop() {
+    WindowBase* window = dynamic_cast<WindowBase*>(Tarn::GetWindow());
+    if (window == nullptr || !window->IsOpen()) return false;
+    std::unique_ptr<LoopClock> platformClock = clockInPlace ? nullptr : StartLoopClock();
+    LoopClock* clock = clockInPlace ? clockInPlace : platformClock.get();
+    bool shown = false;  // is the picture on the screen?
+    while (true) {
+        window->PumpEvents();
+        if (clock->QuitRequested() || window->CloseRequested() || !window->IsOpen()) break;
+        if (!window->Drawable()) {
+            shown = false;
+            window->WaitForEvents();
+            continue;
+        }
+        if (!shown || window->PictureLost()) {
+            window->RenderFrame();
+            shown = true;
+            // The events that came meanwhile are taken before the wait.
+            continue;
+        }
+        // A window that cannot wait for its events is looked at again a frame's time later.
+        window->WaitForEvents();
+        clock->Sleep(1.0 / window->FrameRateLimit());
+    }
+    platformClock.reset();
+    window->Hide();
+    return true;
+}

@@ -64,12 +64,13 @@ bool ReadSettingsLine(const std::string& line, PlatformSettings& settings, std::
     return code.empty() || ParseLine(code, settings, fault);
 }
 
-bool ReadPlatformFile(const char* name, PlatformSettings& out) {
+bool ReadPlatformFile(const char* name, PlatformSettings& out, std::string* faultLine) {
     PlatformSettings settings = out;
     std::vector<std::string> faults;
     ReadLines(name, settings, true, faults);
     if (!faults.empty()) {
         Tarn::GetDebugger()->PrintError("%s\n", faults.front().c_str());
+        if (faultLine) *faultLine = faults.front();
         return false;
     }
     out = settings;

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include "Backend.h"
@@ -30,6 +31,14 @@ bool IsUtf16(const std::string& bytes) {
 
 }  // namespace
 
+std::string WholePath(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(std::u8string(name.begin(), name.end()), error);
+    if (error) return name;
+    const std::u8string text = whole.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 bool SettingsText::Read(const char* name, std::string& fault) {
     bytes.clear();
     next = 0;
@@ -38,7 +47,8 @@ bool SettingsText::Read(const char* name, std::string& fault) {
     std::string reason;
     std::unique_ptr<TarnBackend::OpenedFile> opened = TarnBackend::OpenWithoutWaiting(name, reason);
     if (!opened) {
-        fault = file + ": cannot open the file: " + reason;
+        // Where it was looked for, whole: a name alone does not say which folder lacks it.
+        fault = WholePath(file) + ": cannot open the file: " + reason;
         return false;
     }
     unsigned long long size = 0;

@@ -35,3 +35,6 @@ private:
 // would reach the terminal as it is (an escape sequence, half a character), so it is written as
 // \xHH (a NUL as \x00).
 std::string ShownSettingsText(const std::string& text);
+
+// name made whole against the working directory (name itself when it cannot be), in UTF-8.
+std::string WholePath(const std::string& name);

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Backend.h"
 #include "ReadPlatformFile.h"
+#include "SettingsText.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct State {
     System* system = nullptr;
     WaveOutDriver* waveOut = nullptr;
     PlatformSettings platform;
+    PlatformFault platformFault;
     std::map<std::string, void*> libraries;  // loaded plug-in modules by the name they were asked for
     // Modules still loaded at clean-up, kept mapped until the application that
     // may hold objects of their classes is destroyed.
@@ -39,11 +41,36 @@ struct State {
     bool failed = false;
 };
 
+std::filesystem::path PathOf(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 // Nothing at all at path (a file that is there but cannot be read is the reader's to report).
 bool IsMissing(const std::string& path) {
     std::error_code error;
-    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-    return std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found;
+    return std::filesystem::symlink_status(PathOf(path), error).type() == std::filesystem::file_type::not_found;
+}
+
+// Something at path, its links followed: a link to a file that has gone is none.
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(PathOf(path), error);
+}
+
+// Where the file is for someone who would mend it: its whole path with its links followed, to a
+// file that is gone too (a packaged copy's link to its deleted conffile), as far as they lead.
+std::string WholeFilePath(const std::string& name) {
+    constexpr int kMostLinks = 40;  // as the kernel's own limit on a path's links
+    std::filesystem::path file = PathOf(WholePath(name));
+    std::error_code error;
+    for (int links = 0; links < kMostLinks && std::filesystem::is_symlink(file, error); ++links) {
+        const std::filesystem::path target = std::filesystem::read_symlink(file, error);
+        if (error) break;
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    const std::filesystem::path whole = std::filesystem::weakly_canonical(file, error);
+    const std::u8string text = (error ? file : whole).u8string();
+    return std::string(text.begin(), text.end());
 }
 
 State& GetState() {
@@ -68,21 +95,40 @@ Debugger* Tarn::GetDebugger() {
 }
 
 bool Tarn::LoadPlatform(const String& fileName) {
+    PlatformFault& fault = GetState().platformFault;
+    fault = PlatformFault();
     PlatformSettings settings;  // the table's defaults
-    if (!ReadPlatformFile(fileName.GetText(), settings)) return false;
-    // The user's own file may hold any of the keys, or be missing: the user has made none.
     System* system = GetSystem();
-    std::string userFile;
-    if (system->GetUserSettingsPath(userFile) && !IsMissing(userFile) && !ReadPlatformFile(userFile.c_str(), settings))
+    std::string line;
+    if (!ReadPlatformFile(fileName.GetText(), settings, &line)) {
+        fault.lines.push_back(line);
+        fault.file = WholeFilePath(fileName.GetText());
+        if (!Exists(fault.file)) {
+            const std::string hint = system->MissingPlatformHint();
+            if (!hint.empty()) {
+                GetDebugger()->PrintError("%s\n", hint.c_str());
+                fault.lines.push_back(hint);
+            }
+        }
         return false;
-    std::string fault;
-    if (!system->ApplyCommandLineSettings(settings, fault)) {
-        GetDebugger()->PrintError("%s\n", fault.c_str());
+    }
+    // The user's own file may hold any of the keys, or be missing: the user has made none.
+    std::string userFile;
+    if (system->GetUserSettingsPath(userFile) && !IsMissing(userFile) &&
+        !ReadPlatformFile(userFile.c_str(), settings, &line)) {
+        fault.lines.push_back(line);
+        fault.file = WholeFilePath(userFile);
+        return false;
+    }
+    if (!system->ApplyCommandLineSettings(settings, line)) {
+        GetDebugger()->PrintError("%s\n", line.c_str());
+        fault.lines.push_back(line);
         return false;
     }
     GetState().platform = settings;
     return true;
 }
+const PlatformFault& Tarn::GetPlatformFault() { return GetState().platformFault; }
 const PlatformSettings& Tarn::GetPlatform() { return GetState().platform; }
 void Tarn::SetPlatform(const PlatformSettings& settings) { GetState().platform = settings; }
 
@@ -207,6 +253,7 @@ static void UnloadModulesOf(TarnApplication* application) {
 }
 
 bool TarnApplication::Run() { return TarnBackend::RunMessageLoop(this); }
+bool Tarn::ShowStill() { return TarnBackend::RunStillLoop(); }
 
 TarnApplication::TarnApplication() : frameTime(0.0f) { Tarn::SetApplication(this); }
 TarnApplication::~TarnApplication() {

@@ -77,7 +77,7 @@ protected:
     // On the worker, with `lock` held in `guard`, when NeedsRepair: one step of
     // mending the platform device. May unlock meanwhile; returns with the lock
     // held, and soon when `closed` is set.
-    virtual void Repair(std::unique_lock<std::mutex>&) {}
+    virtual void Repair(std::unique_lock<std::mutex>& guard) {}
     // On the worker, without the lock, as its thread ends (whether or not the
     // open succeeded): let go of what the platform keeps for this thread.
     virtual void LeaveWorkerThread() {}

@@ -31,6 +31,13 @@ void WindowBase::RenderFrame() {
     PresentFrame();
 }
 
+bool WindowBase::PictureLost() {
+    // Both are asked, so that an exposure is not left for the next call.
+    const bool exposed = TakeExposure();
+    int width = 0, height = 0;
+    return exposed || (DrawableSize(width, height) && (width != lastWidth || height != lastHeight));
+}
+
 void WindowBase::Destroy() {
     if (IsOpen()) {
         ReleaseInput();

@@ -22,6 +22,9 @@ public:
     virtual bool Drawable() const { return true; }
     // While it is not: sleeps until the window system sends something or the loop must end.
     virtual void WaitForEvents() {}
+    // Has the last frame gone from the screen since it was drawn (a new client size, the window
+    // uncovered)? A still picture is drawn again then.
+    bool PictureLost();
     // Off the screen at once, input released; the window itself lives on until Destroy.
     virtual void Hide() = 0;
     // Input released, ReleaseGL with the context current, then the context and the window go.
@@ -43,6 +46,8 @@ protected:
     // buffer swap.
     virtual bool DrawableSize(int& width, int& height) = 0;
     virtual void PresentFrame() = 0;
+    // The window system has asked for the window to be drawn again since the last call.
+    virtual bool TakeExposure() { return false; }
     // Destroy's steps: the platform lets go of the pointer and keys; the context is made
     // current for ReleaseGL (false: there is none to release); the context and the window go.
     virtual void ReleaseInput() {}

@@ -87,6 +87,7 @@ struct ForeignGLWindow::State {
     int width = 0;
     int height = 0;
     bool lost = false;
+    bool exposed = false;
     std::string lostReason;
 
     // GLX's requests go to the server beside Xlib's, and a server gone under them leaves the
@@ -134,7 +135,7 @@ bool ForeignGLWindow::Open(unsigned long id, std::string& reason) {
     if (!glXQueryExtension(x.display, &errorBase, &eventBase)) return fail("the X server has no GLX");
 
     // Watched before its size is read, so that no change falls between the two.
-    XSelectInput(x.display, x.window, StructureNotifyMask);
+    XSelectInput(x.display, x.window, StructureNotifyMask | ExposureMask);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(x.display, x.window, &attributes)) return fail("there is no " + name);
     if (std::string fault = x.Check(true); !fault.empty()) return fail(name + ": " + fault);
@@ -218,6 +219,8 @@ void ForeignGLWindow::Poll() {
         if (event.type == ConfigureNotify && event.xconfigure.window == x.window) {
             x.width = event.xconfigure.width;
             x.height = event.xconfigure.height;
+        } else if (event.type == Expose && event.xexpose.window == x.window) {
+            x.exposed = true;
         } else if (event.type == MapNotify && event.xmap.window == x.window) {
             x.mapped = true;
         } else if (event.type == UnmapNotify && event.xunmap.window == x.window) {
@@ -238,6 +241,11 @@ int ForeignGLWindow::Height() const { return state ? state->height : 0; }
 bool ForeignGLWindow::Mapped() const { return state && state->mapped; }
 int ForeignGLWindow::Descriptor() const { return state ? XConnectionNumber(state->display) : -1; }
 bool ForeignGLWindow::Lost() const { return state && state->lost; }
+bool ForeignGLWindow::TakeExposure() {
+    if (!state || !state->exposed) return false;
+    state->exposed = false;
+    return true;
+}
 std::string ForeignGLWindow::LostReason() const { return state ? state->lostReason : std::string(); }
 
 bool ForeignGLWindow::MakeCurrent() {

@@ -22,7 +22,7 @@ public:
     // Swap interval 1 (on) or 0; false when the driver offers no way to set it.
     bool SetVsync(bool on);
 
-    // Takes what the server sent: size changes, mapping, the window's end, errors.
+    // Takes what the server sent: size changes, mapping, exposures, the window's end, errors.
     void Poll();
     // Is the window mapped (a hidden preview pane's is not)?
     bool Mapped() const;
@@ -31,6 +31,8 @@ public:
     int Width() const;
     int Height() const;
     bool Lost() const;
+    // Has the server asked for the window to be drawn again since the last call?
+    bool TakeExposure();
     // How it was lost ("" while it is not).
     std::string LostReason() const;
 

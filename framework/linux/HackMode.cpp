@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include "LinuxBackend.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ const char* const kSources =
     "  3. the user's own $XDG_CONFIG_HOME/kiva/platform.cfg (~/.config/kiva/platform.cfg when\n"
     "     XDG_CONFIG_HOME is unset), any of the keys;\n"
     "  4. with --root or --window-id, the options on the command line.\n"
-    "A fault in a file (file:line: fault) or a bad value on the command line ends the program.\n";
+    "A fault in a file (file:line: fault) or a bad value on the command line ends the program;\n"
+    "with --root or --window-id it is shown in the saver's window until the saver ends it.\n";
 
 bool IsOption(const char* argument, const char* name) {
     // XScreenSaver's programs take their options with one dash or two.
@@ -59,9 +61,9 @@ unsigned long ParseWindowId(const char* text) {
     return static_cast<unsigned long>(value);
 }
 
-HackMode& Settings() {
-    static HackMode settings;
-    return settings;
+HackMode& ModeInForce() {
+    static HackMode mode;
+    return mode;
 }
 
 }  // namespace
@@ -125,11 +127,10 @@ bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text)
 }
 
 const char* EnterHackMode(int argc, const char* const* argv) {
-    HackMode& settings = Settings();
-    settings = ReadHackMode(argc, argv, std::getenv(kSaverWindowVariable));
-    if (!settings.active) return nullptr;
-    // --no-sound reaches the settings with the other switches: the stream then opens no device.
-    return kScreenSaverSwitch;
+    HackMode& mode = ModeInForce();
+    mode = ReadHackMode(argc, argv, std::getenv(kSaverWindowVariable));
+    ChooseParts(mode.active ? HackParts() : LinuxParts());
+    return mode.active ? kScreenSaverSwitch : nullptr;
 }
 
-const HackMode& TheHackMode() { return Settings(); }
+const HackMode& TheHackMode() { return ModeInForce(); }

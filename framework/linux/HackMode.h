@@ -30,9 +30,10 @@ bool ApplyHackSettings(const HackMode& mode, PlatformSettings& settings, std::st
 // standard output into text.
 bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text);
 
-// Called first by the Linux entry: reads the arguments and the environment and, for a hack,
-// keeps its settings and silences the sound if asked to. Returns the argument text the
-// application is to get in hack mode (its screen-saver switch), nullptr otherwise.
+// Called by the Linux entry once the standard streams, the quit signals and --help are seen to:
+// reads the arguments and the environment, keeps a hack's switches and settings, and puts the
+// backend's parts for the mode in force (a hack's, or the program's own). Returns the argument
+// text the application is to get in hack mode (its screen-saver switch), nullptr otherwise.
 const char* EnterHackMode(int argc, const char* const* argv);
 
 // The settings in force (inactive until EnterHackMode found a hack's switches).

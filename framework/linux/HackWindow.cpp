@@ -8,7 +8,7 @@ namespace {
 // The screen saver's window, drawn into as a hack. The saver owns it: it maps and raises it,
 // takes the keyboard and the pointer, hides the cursor and ends us with SIGTERM, so nothing of
 // that is done here, and no input reaches the listeners.
-class HackWindow : public LinuxWindow {
+class HackWindow : public WindowBase {
 public:
     bool Create(const String& title) override;
     // The saver has shown its window; the display is up from here on.
@@ -25,6 +25,7 @@ protected:
     bool MakeContextCurrent() override { return surface.MakeCurrent(); }
     bool DrawableSize(int& width, int& height) override;
     void PresentFrame() override { surface.SwapBuffers(); }
+    bool TakeExposure() override { return surface.TakeExposure(); }
     // Still current from the last frame even when the window has gone.
     bool ContextForRelease() override {
         surface.MakeCurrent();
@@ -76,7 +77,7 @@ bool HackWindow::DrawableSize(int& width, int& height) {
 
 }  // namespace
 
-LinuxWindow& TheHackWindow() {
+WindowBase& TheHackWindow() {
     // Never destroyed, as the SDL window: static destruction must not reach the listeners.
     static HackWindow* theWindow = new HackWindow;
     return *theWindow;

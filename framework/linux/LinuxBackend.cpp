@@ -3,9 +3,19 @@
 #include "LinuxBackend.h"
 #include "LinuxWaveOut.h"
 
-WindowBase* TarnBackend::DefaultWindow() { return &TheLinuxWindow(); }
-InputBase* TarnBackend::DefaultInput() { return &TheLinuxInput(); }
-System* TarnBackend::DefaultSystem() { return LinuxSystem(); }
+namespace {
+BackendParts& PartsInForce() {
+    static BackendParts parts = LinuxParts();
+    return parts;
+}
+}  // namespace
+
+BackendParts LinuxParts() { return {&TheLinuxWindow(), &TheLinuxInput(), &TheLinuxSystem()}; }
+void ChooseParts(const BackendParts& parts) { PartsInForce() = parts; }
+
+WindowBase* TarnBackend::DefaultWindow() { return PartsInForce().window; }
+InputBase* TarnBackend::DefaultInput() { return PartsInForce().input; }
+System* TarnBackend::DefaultSystem() { return PartsInForce().system; }
 WaveOutDriver* TarnBackend::DefaultWaveOut() { return LinuxWaveOutDriver(); }
 
 void TarnBackend::ReleaseDevices() {

@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include "HackMode.h"
 #include "LinuxBackend.h"
 
 LinuxInput& TheLinuxInput() {
@@ -150,5 +149,3 @@ void LinuxInput::Reset() {
     for (int i = 0; i < kScancodes; ++i) scancodeDown[i] = false;
     ForgetAll();
 }
-
-bool LinuxInput::KeysReachListeners() { return !TheHackMode().active; }

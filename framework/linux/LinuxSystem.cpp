@@ -21,15 +21,16 @@
 #include <vector>
 #include "../common/Backend.h"
 #include "../common/SystemBase.h"
-#include "HackMode.h"
 #include "LinuxBackend.h"
 #include "X11WindowSearch.h"
 
 namespace {
 
-// Spreads neighbouring process ids over the whole seed (Knuth's multiplicative hash), so that a
-// pid one higher a second later does not give the same seed.
-constexpr unsigned kSaltMultiplier = 2654435761u;
+// The Debian package's program folder, and how the conffile its platform.cfg links to comes back.
+constexpr const char* kPackageFolder = "/usr/lib/kiva";
+constexpr const char* kRestorePackagedPlatform =
+    "A deleted /etc/kiva/platform.cfg comes back with: sudo apt-get install --reinstall -o "
+    "Dpkg::Options::=--force-confmiss kiva";
 // Under XDG_CONFIG_HOME (~/.config).
 constexpr const char* kUserSettingsFile = "/kiva/platform.cfg";
 
@@ -107,157 +108,151 @@ bool ShowWatchingTheErrorStream(Show show, bool& result, const char* seen) {
     return written.find(seen) != std::string::npos;
 }
 
-class Linux : public SystemBase {
-public:
-    bool GetModulePath(std::string& path) override {
-        // readlink cuts without a word: only a result shorter than the buffer is whole.
-        std::vector<char> buffer(256);
-        for (;;) {
-            const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-            if (length < 0) return false;  // ENAMETOOLONG for a path beyond the kernel's page
-            if (static_cast<size_t>(length) < buffer.size()) {
-                path.assign(buffer.data(), static_cast<size_t>(length));
-                return true;
-            }
-            buffer.resize(buffer.size() * 2);
-        }
-    }
-
-    const char* GetProcessCommandLine() override {
-        if (commandLine.empty()) commandLine = BuildCommandLine();
-        return commandLine.c_str();
-    }
-
-    bool SetCurrentDirectory(const char* path) override { return path && chdir(path) == 0; }
-
-    void OutputDebugString(const char* text) override {
-        if (text) std::fputs(text, stderr);
-    }
-
-    // A hack has no window of its own to put a box on, and the saver holds the input: a box
-    // would wait for a click that cannot come. The saver logs the error stream.
-    // SDL is asked only where a box can appear: a Wayland display named, or an X display that
-    // answers. Without one it still hands the box to a helper program, which cannot open a
-    // display and ends as if the box had been closed; a box so "shown" was not.
-    bool ShowPlatformErrorBox(const char* text, const char* caption) override {
-        if (TheHackMode().active) return false;
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if (!(wayland && *wayland) && !X11DisplayAnswers()) return false;
-        bool shown = false;
-        const bool helperFoundNoDisplay = ShowWatchingTheErrorStream(
-            [&] { return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0; }, shown,
-            kHelperFoundNoDisplay);
-        return shown && !helperFoundNoDisplay;
-    }
-
-    // One instance per X display, as the window search sees only its own display. The claim is
-    // a name in the abstract socket space: no file to leave behind, and gone with the process,
-    // however it ends.
-    bool ClaimInstance(const char* name) override {
-        if (TheHackMode().active || !name) return true;
-        const char* display = std::getenv("DISPLAY");
-        const std::string claimName = std::string(name) + " on display " + (display ? display : "");
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        // sun_path[0] stays zero: the abstract namespace.
-        const size_t length = std::min(claimName.size(), sizeof address.sun_path - 1);
-        std::memcpy(address.sun_path + 1, claimName.data(), length);
-        const int claim = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (claim < 0) return true;  // no claim to be had: the window search still stands
-        if (bind(claim, reinterpret_cast<sockaddr*>(&address),
-                 static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0)
-            return true;  // held open until the process ends
-        const bool taken = errno == EADDRINUSE;
-        close(claim);
-        return !taken;
-    }
-
-    // A saver runs one hack per screen itself: no instance stands in another's way.
-    bool FindTopLevelWindow(const char* title) override {
-        return !TheHackMode().active && FindX11TopLevelWindow(title);
-    }
-
-    // The saver's window has the saver's cursor.
-    void ShowCursor(bool show) override {
-        if (!TheHackMode().active) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-    }
-
-    void* GetModuleHandle() override { return nullptr; }
-
-    // Wherever errors.txt is, the error stream has it too: a shell shows it, XScreenSaver logs
-    // it. An installed copy cannot write its folder's, so the user's own file has it as well
-    // (some savers, MATE's among them, keep the error stream to themselves).
-    void KeepFailureLine(const char* line, bool written) override {
-        if (!line) return;
-        std::fputs(line, stderr);
-        if (!written) AppendToUserErrorFile(line);
-    }
-
-    // Not in the system's tree, whoever runs the program (root may write there, but no package
-    // owns an errors.txt under /usr), nor in a folder its user cannot write.
-    bool FolderTakesFailureLines() override {
-        char folder[PATH_MAX];
-        if (!getcwd(folder, sizeof folder)) return false;
-        return !InSystemFolder(folder) && access(".", W_OK) == 0;
-    }
-
-    // A saver runs one hack per screen, all started in the same second.
-    unsigned RandomSeedSalt() override {
-        return TheHackMode().active ? static_cast<unsigned>(getpid()) * kSaltMultiplier : 0;
-    }
-
-    // XDG's rule: a relative XDG_CONFIG_HOME is to be ignored, as an unset one.
-    bool GetUserSettingsPath(std::string& path) override {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        if (config != nullptr && config[0] == '/') {
-            path = config;
-        } else {
-            const char* home = std::getenv("HOME");
-            if (home == nullptr || home[0] != '/') return false;
-            path = std::string(home) + "/.config";
-        }
-        path += kUserSettingsFile;
-        return true;
-    }
-
-    bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) override {
-        return ApplyHackSettings(TheHackMode(), settings, fault);
-    }
-
-private:
-    // As Windows has it: the program path (quoted when it holds blanks), then the arguments.
-    // The path is the absolute one, as Windows starts a screen saver: a relative argv[0] would
-    // name the wrong folder once the working directory has moved to the program's.
-    std::string BuildCommandLine() {
-        std::ifstream file("/proc/self/cmdline", std::ios::binary);
-        std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::string program;
-        if (!GetModulePath(program)) program.clear();
-        if (program.find_first_of(" \t") != std::string::npos) program = '"' + program + '"';
-        std::string line = program;
-        size_t start = raw.find('\0');  // skip argv[0]
-        while (start != std::string::npos && start + 1 < raw.size()) {
-            size_t end = raw.find('\0', start + 1);
-            if (end == std::string::npos) end = raw.size();
-            line += ' ' + raw.substr(start + 1, end - start - 1);
-            start = end;
-        }
-        return line;
-    }
-
-    std::string commandLine;
-};
-
 }  // namespace
+
+bool LinuxSystem::GetModulePath(std::string& path) {
+    // readlink cuts without a word: only a result shorter than the buffer is whole.
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return false;  // ENAMETOOLONG for a path beyond the kernel's page
+        if (static_cast<size_t>(length) < buffer.size()) {
+            path.assign(buffer.data(), static_cast<size_t>(length));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+const char* LinuxSystem::GetProcessCommandLine() {
+    if (commandLine.empty()) commandLine = BuildCommandLine();
+    return commandLine.c_str();
+}
+
+bool LinuxSystem::SetCurrentDirectory(const char* path) { return path && chdir(path) == 0; }
+
+void LinuxSystem::OutputDebugString(const char* text) {
+    if (text) std::fputs(text, stderr);
+}
+
+// SDL is asked only where a box can appear: a Wayland display named, or an X display that
+// answers. Without one it still hands the box to a helper program, which cannot open a
+// display and ends as if the box had been closed; a box so "shown" was not.
+bool LinuxSystem::ShowPlatformErrorBox(const char* text, const char* caption) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(wayland && *wayland) && !X11DisplayAnswers()) return false;
+    bool shown = false;
+    const bool helperFoundNoDisplay = ShowWatchingTheErrorStream(
+        [&] { return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr) == 0; }, shown,
+        kHelperFoundNoDisplay);
+    return shown && !helperFoundNoDisplay;
+}
+
+// One instance per X display, as the window search sees only its own display. The claim is
+// a name in the abstract socket space: no file to leave behind, and gone with the process,
+// however it ends.
+bool LinuxSystem::ClaimInstance(const char* name) {
+    if (!name) return true;
+    const char* display = std::getenv("DISPLAY");
+    const std::string claimName = std::string(name) + " on display " + (display ? display : "");
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    // sun_path[0] stays zero: the abstract namespace.
+    const size_t length = std::min(claimName.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, claimName.data(), length);
+    const int claim = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (claim < 0) return true;  // no claim to be had: the window search still stands
+    if (bind(claim, reinterpret_cast<sockaddr*>(&address),
+             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) == 0)
+        return true;  // held open until the process ends
+    const bool taken = errno == EADDRINUSE;
+    close(claim);
+    return !taken;
+}
+
+bool LinuxSystem::FindTopLevelWindow(const char* title) { return FindX11TopLevelWindow(title); }
+
+void LinuxSystem::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void* LinuxSystem::GetModuleHandle() { return nullptr; }
+
+// Wherever errors.txt is, the error stream has it too: a shell shows it, XScreenSaver logs
+// it. An installed copy cannot write its folder's, so the user's own file has it as well
+// (some savers, MATE's among them, keep the error stream to themselves).
+void LinuxSystem::KeepFailureLine(const char* line, bool written) {
+    if (!line) return;
+    std::fputs(line, stderr);
+    if (!written) AppendToUserErrorFile(line);
+}
+
+// Not in the system's tree, whoever runs the program (root may write there, but no package
+// owns an errors.txt under /usr), nor in a folder its user cannot write.
+bool LinuxSystem::FolderTakesFailureLines() {
+    char folder[PATH_MAX];
+    if (!getcwd(folder, sizeof folder)) return false;
+    return !InSystemFolder(folder) && access(".", W_OK) == 0;
+}
+
+// One display runs at a time: the time alone seeds it.
+unsigned LinuxSystem::RandomSeedSalt() { return 0; }
+
+// XDG's rule: a relative XDG_CONFIG_HOME is to be ignored, as an unset one.
+bool LinuxSystem::GetUserSettingsPath(std::string& path) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        path = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') return false;
+        path = std::string(home) + "/.config";
+    }
+    path += kUserSettingsFile;
+    return true;
+}
+
+// The Debian package puts the program in kPackageFolder, and its platform.cfg there is a link to
+// the package's conffile, which a reinstall alone does not bring back once deleted.
+std::string PackagedPlatformHint(const std::string& program) {
+    const size_t slash = program.rfind('/');
+    if (slash == std::string::npos || program.compare(0, slash, kPackageFolder) != 0 ||
+        slash != std::char_traits<char>::length(kPackageFolder))
+        return std::string();
+    return kRestorePackagedPlatform;
+}
+
+std::string LinuxSystem::MissingPlatformHint() {
+    std::string program;
+    return GetModulePath(program) ? PackagedPlatformHint(program) : std::string();
+}
+
+// As Windows has it: the program path (quoted when it holds blanks), then the arguments.
+// The path is the absolute one, as Windows starts a screen saver: a relative argv[0] would
+// name the wrong folder once the working directory has moved to the program's.
+std::string LinuxSystem::BuildCommandLine() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string program;
+    if (!GetModulePath(program)) program.clear();
+    if (program.find_first_of(" \t") != std::string::npos) program = '"' + program + '"';
+    std::string line = program;
+    size_t start = raw.find('\0');  // skip argv[0]
+    while (start != std::string::npos && start + 1 < raw.size()) {
+        size_t end = raw.find('\0', start + 1);
+        if (end == std::string::npos) end = raw.size();
+        line += ' ' + raw.substr(start + 1, end - start - 1);
+        start = end;
+    }
+    return line;
+}
 
 std::string& SystemFolder() {
     static std::string folder = "/usr";
     return folder;
 }
 
-System* LinuxSystem() {
-    static Linux* theSystem = new Linux;
-    return theSystem;
+LinuxSystem& TheLinuxSystem() {
+    static LinuxSystem* theSystem = new LinuxSystem;  // never destroyed, like the window
+    return *theSystem;
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "LinuxBackend.h"
 #include <cstdlib>
 #include <cstring>
-#include "HackMode.h"
 #include "QuitSignals.h"
 #include "X11DisplayLoss.h"
 
@@ -21,18 +20,13 @@ void ReportDisplayLoss() { Tarn::GetDebugger()->PrintError("Display connection l
 
 void WatchForDisplayLoss() { InstallX11DisplayLossHandler(ReportDisplayLoss, kDisplayLostExitCode); }
 
-SdlWindow& TheSdlWindow() {
+LinuxWindow& TheLinuxWindow() {
     // Never destroyed: static destruction must not reach SDL or the listeners after CleanUp.
-    static SdlWindow* theWindow = new SdlWindow;
+    static LinuxWindow* theWindow = new LinuxWindow;
     return *theWindow;
 }
 
-LinuxWindow& TheLinuxWindow() {
-    if (TheHackMode().active) return TheHackWindow();
-    return TheSdlWindow();
-}
-
-bool SdlWindow::Create(const String& title) {
+bool LinuxWindow::Create(const String& title) {
     if (window) return true;
     Debugger* log = Tarn::GetDebugger();
     SDL_SetHint(SDL_HINT_VIDEODRIVER, kVideoDrivers);
@@ -101,33 +95,33 @@ bool SdlWindow::Create(const String& title) {
     return true;
 }
 
-void SdlWindow::Show() {
+void LinuxWindow::Show() {
     if (!window) return;
     QuitSignalsEndOrderly();
     SDL_ShowWindow(window);
     TheLinuxInput().Capture();
 }
 
-void SdlWindow::Activate() {
+void LinuxWindow::Activate() {
     if (!window) return;
     SDL_RaiseWindow(window);
     // Without a window manager nobody else hands the keyboard over.
     SDL_SetWindowInputFocus(window);
 }
 
-void SdlWindow::Hide() {
+void LinuxWindow::Hide() {
     if (!window) return;
     TheLinuxInput().Uncapture();
     SDL_HideWindow(window);
 }
 
-bool SdlWindow::MakeContextCurrent() {
+bool LinuxWindow::MakeContextCurrent() {
     if (!window || !context) return false;
     SDL_GL_MakeCurrent(window, context);
     return true;
 }
 
-void SdlWindow::PumpEvents() {
+void LinuxWindow::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         HandleEvent(event);
@@ -137,22 +131,29 @@ void SdlWindow::PumpEvents() {
     }
 }
 
-void SdlWindow::HandleEvent(const SDL_Event& event) {
+void LinuxWindow::HandleEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) closeRequested = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested = true;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) exposed = true;
 }
 
-bool SdlWindow::DrawableSize(int& width, int& height) {
+bool LinuxWindow::DrawableSize(int& width, int& height) {
     if (!window || !context) return false;
     SDL_GL_GetDrawableSize(window, &width, &height);
     return true;
 }
 
-void SdlWindow::PresentFrame() { SDL_GL_SwapWindow(window); }
+void LinuxWindow::PresentFrame() { SDL_GL_SwapWindow(window); }
 
-void SdlWindow::ReleaseInput() { TheLinuxInput().Uncapture(); }
+bool LinuxWindow::TakeExposure() {
+    const bool was = exposed;
+    exposed = false;
+    return was;
+}
 
-void SdlWindow::DestroyContextAndWindow() {
+void LinuxWindow::ReleaseInput() { TheLinuxInput().Uncapture(); }
+
+void LinuxWindow::DestroyContextAndWindow() {
     if (context) {
         SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(context);

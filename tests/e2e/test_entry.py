@@ -190,12 +190,15 @@ class Failures(unittest.TestCase):
     says what it means, both failure lines (so errors.txt has both)."""
 
     def test_missing_platform_cfg(self):
-        for args in (["/s"], ["--root"], ["/c"]):
-            with self.subTest(args=args):
-                code, err, errors = e2e.run_once(args, platform=None)
+        # Named whole: the name alone does not say which folder lacks it. A hack with a window
+        # holds the fault on the screen (test_hack.py); one without ends at once, as the others.
+        for args, env in ((["/s"], {}), (["--root"], {"DISPLAY": None}), (["/c"], {})):
+            with self.subTest(args=args), e2e.Kiva(args, platform=None, env=env) as kiva:
+                kiva.start()
+                code, err, errors = kiva.wait(timeout=15), kiva.stderr(), kiva.errors()
                 self.assertEqual(code, 1)
-                self.assertEqual(errors, "platform.cfg: cannot open the file: No such file or directory\n"
-                                         "FAILED to load platform. Unable to continue!\n")
+                self.assertEqual(errors, f"{kiva.folder}/platform.cfg: cannot open the file: "
+                                         "No such file or directory\nFAILED to load platform. Unable to continue!\n")
                 self.assertIn(errors, err)
                 self.assertNotIn("Creating window...", err)
                 self.assertEqual(e2e.find_windows(), [])

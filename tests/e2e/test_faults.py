@@ -234,8 +234,9 @@ class Faults(unittest.TestCase):
         # A FIFO would hold the open for good, /dev/zero would be read for ever: neither is
         # waited on or read, whichever mode.
         for make in ("fifo", "dev-zero"):
-            for args in (["/s"], ["--root"]):
-                with self.subTest(make=make, args=args), e2e.Kiva(args, platform=None) as kiva:
+            # The hack with no display: with one it holds the fault on the screen (test_hack.py).
+            for args, env in ((["/s"], {}), (["--root"], {"DISPLAY": None})):
+                with self.subTest(make=make, args=args), e2e.Kiva(args, platform=None, env=env) as kiva:
                     path = kiva.folder / "platform.cfg"
                     if make == "fifo":
                         os.mkfifo(path)

@@ -38,6 +38,14 @@ def shows_wall(path):
     return e2e.share(e2e.read_pixels(path), e2e.END_WALL, lambda r, g, b: r > 80 and r > g > b) > e2e.MIN_BRICK
 
 
+def is_white(r, g, b):
+    return min(r, g, b) > 200
+
+
+def is_black(r, g, b):
+    return max(r, g, b) < 30
+
+
 class SaverWindow:
     """A window of another client (bin/saver_window), as a screen saver makes one for its hack."""
 
@@ -256,6 +264,62 @@ class HackMode(unittest.TestCase):
             e2e.assert_scene(self, target.screenshot(ARTIFACTS / "hack_mapped_again.png"))
             print(f"\nunmapped: {spent:.3f} CPU-s in {UNMAPPED_SECONDS} s")
             self.assert_orderly_quit(kiva, signal.SIGTERM)
+
+    def test_a_settings_fault_is_shown_in_the_window_until_the_saver_ends_the_hack(self):
+        # The saver would show only that its hack ended, and start it again at its next cycle:
+        # the reason is drawn in its window instead, white on black, and held there.
+        user_line = "/kiva/platform.cfg:2: bad value 'loud' for volume"
+        cases = [
+            ("the command line", ["--volume", "200"], e2e.WINDOWED_CFG, None,
+             ["Command line: bad value '200' for --volume"]),
+            ("the user's file", [], e2e.WINDOWED_CFG, "fireworks = 3\nvolume = loud\n", [user_line]),
+            ("a missing platform.cfg", [], None, None, ["/platform.cfg: cannot open the file: No such file"]),
+        ]
+        for what, options, platform, user_text, words in cases:
+            with self.subTest(what), SaverWindow(640, 480) as target, \
+                    e2e.Kiva(["--window-id", hex(target.id), *options], platform=platform, env=TRACE) as kiva:
+                if user_text:
+                    words = words + [f"{kiva.user_file(user_text)}:2: "]
+                kiva.start()
+                kiva.wait_stderr("The fault is shown in the window")
+                time.sleep(SETTLE_SECONDS)
+                name = "hack_fault_" + what.replace(" ", "_").replace("'", "") + ".png"
+                picture = e2e.read_pixels(target.screenshot(ARTIFACTS / name))
+                whole = (0.0, 0.0, 1.0, 1.0)
+                # The text's rows from the top left, white on black and nothing else.
+                self.assertGreater(e2e.share(picture, (0.0, 0.0, 0.5, 0.3), is_white), 0.02, name)
+                self.assertEqual(e2e.share(picture, whole, lambda *p: not is_white(*p) and not is_black(*p)), 0.0, name)
+                self.assertGreater(e2e.share(picture, whole, is_black), 0.5, name)
+                err = kiva.stderr()
+                for word in words:
+                    self.assertIn(word, err)
+                self.assertIn("FAILED to load platform. Unable to continue!", kiva.errors())
+                self.assertNotIn("Entering message loop...", err)
+
+                # Nothing more is drawn: the hack waits for the saver, on no CPU to speak of.
+                cpu = cpu_seconds(kiva.process.pid)
+                time.sleep(1)
+                self.assertTrue(kiva.running())
+                self.assertLess(cpu_seconds(kiva.process.pid) - cpu, 0.1)
+                # Still shown at a new size, and after the saver's unmap and map.
+                target.do("size 320 240")
+                target.do("unmap")
+                target.do("map")
+                time.sleep(SETTLE_SECONDS)
+                small = e2e.read_pixels(target.screenshot(ARTIFACTS / name.replace(".png", "_320x240.png")))
+                self.assertGreater(e2e.share(small, (0.0, 0.0, 0.5, 0.3), is_white), 0.02)
+
+                # The saver's SIGTERM ends it with the fault's 1, not by the signal.
+                code, seconds = e2e.quit_with(kiva, signal.SIGTERM)
+                self.assertEqual(code, 1, kiva.stderr())
+                self.assertLess(seconds, QUIT_SECONDS)
+
+    def test_a_settings_fault_with_no_window_to_show_it_in_ends_at_once(self):
+        code, err, errors = e2e.run_once(["--root", "--volume", "200"], env={"DISPLAY": None})
+        self.assertEqual(code, 1)
+        self.assertIn("Command line: bad value '200' for --volume", errors)
+        self.assertIn("FAILED to load platform. Unable to continue!", errors)
+        self.assertNotIn("The fault is shown", err)
 
     def test_the_display_going_away_ends_the_hack(self):
         server, display = e2e.start_xvfb((400, 300))

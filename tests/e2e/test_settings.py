@@ -71,9 +71,10 @@ class CommandLine(unittest.TestCase):
             (["--root", "--flash"],
              "Command line: no value after --flash (expected a whole number of per cent from 0 to 100)"),
         ]
+        # With no display: a hack that has a window holds the fault on the screen (test_hack.py).
         for args, line in cases:
             with self.subTest(args=args):
-                code, err, errors = e2e.run_once(args)
+                code, err, errors = e2e.run_once(args, env={"DISPLAY": None})
                 self.assertEqual(code, reference)
                 self.assertEqual(errors, line + "\n" + FAILED)
                 self.assertEqual([l for l in err.splitlines() if l.startswith("Command line")], [line])

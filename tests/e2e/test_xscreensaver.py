@@ -42,6 +42,7 @@ programs: GL: {program} --root \\n
 """
 CYCLE_SECONDS = 2         # the daemon's cycle: it ends the hack and starts it again
 CYCLES = 3
+HELD_SECONDS = 3          # the fault on the screen to the look at what the daemon did meanwhile
 
 
 def system_tool(name):
@@ -157,13 +158,16 @@ class RealScreenSaver(unittest.TestCase):
                 os.killpg(self.daemon.pid, signal.SIGKILL)
                 self.daemon.wait(5)
 
-    def test_activate_shows_the_scene_in_the_savers_window_and_deactivate_ends_it(self):
-        program = self.folder / "kiva"
+    def activate(self, sign, what):
+        """Blanks the screen; returns the pid of the kiva the daemon starts, once sign is in the log."""
         self.command("-activate")
-        pid = e2e.wait_until(lambda: find_process(program, self.display), START_SECONDS,
+        pid = e2e.wait_until(lambda: find_process(self.folder / "kiva", self.display), START_SECONDS,
                              what="the daemon to start kiva")
-        e2e.wait_until(lambda: "frames: first shown" in self.log(), START_SECONDS,
-                       what=f"the first frame; log:\n{self.log()}")
+        e2e.wait_until(lambda: sign in self.log(), START_SECONDS, what=f"{what}; log:\n{self.log()}")
+        return pid
+
+    def test_activate_shows_the_scene_in_the_savers_window_and_deactivate_ends_it(self):
+        pid = self.activate("frames: first shown", "the first frame")
         time.sleep(SETTLE_SECONDS)
 
         shot = xsession.screenshot(ARTIFACTS / "xscreensaver_root.png", env=self.x_env)
@@ -243,6 +247,37 @@ class RealScreenSaver(unittest.TestCase):
         self.assertIn("Exited message loop.", log)
         self.assertNotIn("X Error", log)
         self.assert_no_errors_txt()
+
+    def test_a_settings_fault_is_shown_in_the_savers_window_and_the_hack_kept_while_blanked(self):
+        # Before, the hack ended at once: the daemon showed '"kiva" crashed' and started it again
+        # at its next cycle. Now it shows why in the daemon's window and waits to be ended.
+        home = self.root / "home"
+        user_file = home / ".config" / "kiva" / "platform.cfg"
+        user_file.parent.mkdir(parents=True)
+        user_file.write_text("volume = loud\n")
+        uid, gid = user_ids()
+        for path in (home / ".config", user_file.parent, user_file):
+            os.chown(path, uid, gid)
+        program = self.folder / "kiva"
+        pid = self.activate("The fault is shown in the window", "the fault on the screen")
+        self.assertIn(f"{user_file}:1: bad value 'loud' for volume", self.log())
+        time.sleep(HELD_SECONDS)
+
+        shot = xsession.screenshot(ARTIFACTS / "xscreensaver_fault.png", env=self.x_env)
+        picture = e2e.read_pixels(shot)
+        # White text at the top left of the daemon's black window, and nothing of the scene.
+        self.assertGreater(e2e.share(picture, (0.0, 0.0, 0.5, 0.2), lambda r, g, b: min(r, g, b) > 200), 0.02)
+        self.assertGreater(e2e.share(picture, (0.0, 0.0, 1.0, 1.0), lambda r, g, b: max(r, g, b) < 30), 0.8)
+        # Started once and still the same process: nothing ended, nothing was started again.
+        self.assertEqual(find_process(program, self.display), pid)
+        log = self.log()
+        self.assertEqual(len(re.findall(r'forked "[^"]*kiva --root"', log)), 1, log)
+        for line in log.splitlines():
+            if "kiva" in line:
+                self.assertNotRegex(line, "exited|crashed")
+
+        self.command("-deactivate")
+        e2e.wait_until(lambda: process_gone(pid), 10, step=0.05, what="kiva to end")
 
     def assert_no_errors_txt(self):
         errors = self.folder / "errors.txt"

@@ -67,6 +67,9 @@ def assert_scene(test, rgb, width, height):
                              lambda r, g, b: g > 120 and b > 120 and r < 60), 100)
 
 
+# The line for a platform.cfg missing from the program's folder, which it names whole.
+MISSING_PLATFORM = r"[A-Za-z]:\\[^\n]*\\platform\.cfg: cannot open the file: No such file or directory"
+
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
         # Windows' own switches: the preview draws into the dialog's window (test_preview), no
@@ -84,7 +87,8 @@ class PlatformFaults(unittest.TestCase):
         # that says what it means, and the status is a failure's.
         notepad_unicode = "\ufefffullscreen = no\r\nwidth = 640\r\nheight = 480\r\n".encode("utf-16-le")
         cases = [
-            ("missing", None, "platform.cfg: cannot open the file: No such file or directory"),
+            # A missing one is named by its whole path: the name alone does not say which folder.
+            ("missing", None, MISSING_PLATFORM),
             ("a bad value", WINDOWED_CFG_BAD, "platform.cfg:2: bad value 'maybe' for vsync (expected yes or no)"),
             ("Notepad's Unicode", notepad_unicode, "platform.cfg is UTF-16; save it as UTF-8"),
             ("a NUL byte", b"fullscreen = no\r\nwidth = 12\x0080\r\n", "platform.cfg:2: a NUL byte in 'width = 12\\x0080'"),
@@ -99,7 +103,8 @@ class PlatformFaults(unittest.TestCase):
                 self.assertEqual(kiva.wait(), 1)
                 self.assertLess(time.monotonic() - started, DECLINE_SECONDS)
                 # In the program's folder, though it was started from another.
-                self.assertEqual(kiva.errors(), reason + "\nFAILED to load platform. Unable to continue!\n")
+                self.assertRegex(kiva.errors(), r"\A" + (reason if reason == MISSING_PLATFORM else re.escape(reason)) +
+                                 r"\nFAILED to load platform\. Unable to continue!\n\Z")
                 self.assertNotIn("Creating window...", kiva.debug())
                 self.assertEqual(wine.find_windows(), [])
 
@@ -135,14 +140,13 @@ class Logs(unittest.TestCase):
                     (kiva.folder / "errors.txt").mkdir()
                 kiva.start()
                 self.assertEqual(kiva.wait(), 1)
-                line = ("platform.cfg: cannot open the file: No such file or directory\n"
-                        "FAILED to load platform. Unable to continue!\n")
+                # Made when missing, beside nothing else of the program's; each run's folder its own.
+                written = user_file.read_text() if blocked else kiva.errors()
+                self.assertRegex(written, rf"\A{MISSING_PLATFORM}\nFAILED to load platform\. Unable to continue!\n\Z")
                 if blocked:
-                    # Made when missing, beside nothing else of the program's.
-                    self.assertEqual(user_file.read_text(), line)
+                    first = written
                 else:
-                    self.assertEqual(kiva.errors(), line)
-                    self.assertEqual(user_file.read_text(), line, "the user's file took a line it did not need")
+                    self.assertEqual(user_file.read_text(), first, "the user's file took a line it did not need")
 
 
 class ScreenSaver(unittest.TestCase):

@@ -156,9 +156,7 @@ class Dialog(unittest.TestCase):
                          "sound = yes\r\nvolume = 100\r\nshow_fps = no\r\n")
         # The display reads it without a fault.
         with wine.Kiva(["/s"]) as display:
-            display.start()
-            display.wait_window()
-            display.wait_debug("Entering message loop...")
+            display.start_display()
             display.key("Escape")
             self.assertEqual(display.wait(), 0)
             self.assertEqual(display.errors(), "")

@@ -50,4 +50,11 @@ public:
     // What the program's own command line sets (a hack's switches on Linux), over settings.
     // False, with a one-line fault naming the switch, when one has a bad value.
     virtual bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) { return true; }
+    // A failure line to follow the one for platform.cfg missing from the program's folder: how
+    // the copy installed there gets it back ("" when there is nothing to add).
+    virtual std::string MissingPlatformHint() { return std::string(); }
+    // Is a fault that ends the start-up to be drawn in the program's window and held there until
+    // the program is asked to end? So it is where another program owns the window and ends ours
+    // (a screen saver's hack): an end would show only that we ended, and start us again.
+    virtual bool HoldsFaultsOnScreen() { return false; }
 };

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <string>
+#include <vector>
 #include "tarn/BaseObject.h"
 #include "tarn/Debugger.h"
 #include "tarn/Exception.h"
@@ -12,6 +14,14 @@
 #include "tarn/TarnApplication.h"
 #include "tarn/WaveOut.h"
 #include "tarn/Window.h"
+
+// Why the settings could not be loaded, for a failure path that shows it: the failure lines as
+// logged (without their line ends), and the whole path of the file at fault, its links followed
+// ("" when the command line is).
+struct PlatformFault {
+    std::vector<std::string> lines;
+    std::string file;
+};
 
 // The framework's services, as statics.
 class Tarn {
@@ -28,6 +38,8 @@ public:
     // failure line naming the file, the line and the fault.
     static bool LoadPlatform(const String& fileName);
     static const PlatformSettings& GetPlatform();
+    // The last LoadPlatform's fault (empty after one that succeeded).
+    static const PlatformFault& GetPlatformFault();
 
     static TarnApplication* GetApplication();
     static void SetApplication(TarnApplication* application);  // TarnApplication's constructor
@@ -56,6 +68,11 @@ public:
     // library still loaded while there is an application is unloaded when the
     // application object is destroyed, since it may still hold objects of it.
     static void CleanUp();
+
+    // Draws the window's listeners, then again only when the window has lost the picture (a new
+    // size, shown again, uncovered), until the window closes or the program is asked to end: a
+    // still picture, with no frame update. False when there is no window to drive.
+    static bool ShowStill();
 
     // Marks the run as ended by a failure nobody chose (a window, context or display that
     // cannot be had): the entry then exits with 1, not the 0 of an orderly end. Cleared by

@@ -5,6 +5,7 @@
 #include "framework/common/WaveOutWorker.h"
 #include "framework/linux/HackMode.h"
 #include "framework/linux/QuitSignals.h"
+#include "framework/linux/RuntimeFolder.h"
 
 namespace {
 
@@ -38,9 +39,12 @@ int main(int argc, char** argv) {
     // earlier, while the dynamic loader and the static start-up run (the first few milliseconds
     // after exec), still has its default action and kills the process at once.
     InstallQuitSignals();
+    // While no other thread runs yet, so that the sound device finds the user's server later.
+    SetRuntimeFolderWhenUnset();
     const int code = Run(argc, argv);
     // Ended by one of them: dies of it, now that the orderly end is done (a death that runs no
-    // static destruction either).
-    ResendQuitSignal();
+    // static destruction either). A failure's code says more: a hack that held its fault on the
+    // screen until the saver's SIGTERM exits with it.
+    if (code == 0) ResendQuitSignal();
     return WaveOutWorker::EndProcess(code);
 }

@@ -36,11 +36,12 @@ void PrintTo(const VsyncCase& c, std::ostream* out) { *out << c.name; }
 void PrintTo(Kind kind, std::ostream* out) { *out << (kind == Kind::Sdl ? "SDL window" : "hack window"); }
 
 WindowBase& Window(Kind kind) {
-    if (kind == Kind::Sdl) return TheSdlWindow();
-    static const char* const arguments[] = {"kiva", "--root"};
+    static const char* const plain[] = {"kiva", "/s"};
+    static const char* const hack[] = {"kiva", "--root"};
     unsetenv("XSCREENSAVER_WINDOW");
-    EnterHackMode(2, arguments);
-    return TheLinuxWindow();
+    // The mode puts its window in force, as the entry's start-up does.
+    EnterHackMode(2, kind == Kind::Sdl ? plain : hack);
+    return *dynamic_cast<WindowBase*>(Tarn::GetWindow());
 }
 
 class VsyncTest : public ::testing::TestWithParam<std::tuple<VsyncCase, Kind>> {};

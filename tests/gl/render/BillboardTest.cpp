@@ -1,5 +1,5 @@
 #include "RenderFixture.h"
-#include "render/Vector.h"
+#include "render/DrawBillboard.h"
 
 namespace {
 

@@ -254,7 +254,7 @@ TEST_F(EntryTest, WithoutAPlatformNothingOfTheApplicationRuns) {
     // Why it failed is a failure line too, just before the one that says so, so that errors.txt
     // (the only log a Windows user sees) has it.
     const std::string errors = Errors();
-    EXPECT_EQ(errors.rfind("platform.cfg: cannot open the file: ", 0), 0u) << errors;
+    EXPECT_EQ(errors.rfind(Folder() + "/platform.cfg: cannot open the file: ", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
     EXPECT_NE(errors.find("\nFAILED to load platform. Unable to continue!\n"), std::string::npos) << errors;
     EXPECT_TRUE(system.debugOutput.empty());

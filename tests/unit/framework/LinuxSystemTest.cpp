@@ -12,6 +12,7 @@
 #include <string>
 #include "FrameworkTestSupport.h"
 #include "framework/linux/HackMode.h"
+#include "framework/linux/LinuxBackend.h"
 
 namespace {
 
@@ -217,15 +218,15 @@ TEST(LinuxSystem, AFailureLineTheFolderCouldNotTakeGoesToTheUsersOwnFile) {
     }
 }
 
+// The mode's services are put in force once, by EnterHackMode: each is asked for after it.
 TEST(LinuxSystem, AHackMixesItsProcessIntoTheSeedAndGetsNoKeys) {
-    System* system = Tarn::GetSystem();
     const char* plain[] = {"kiva", "/s"};
     EnterHackMode(2, plain);
-    EXPECT_EQ(system->RandomSeedSalt(), 0u);
+    EXPECT_EQ(Tarn::GetSystem()->RandomSeedSalt(), 0u);
     EXPECT_TRUE(Tarn::GetInput()->KeysReachListeners());
     const char* hack[] = {"kiva", "--root"};
     EnterHackMode(2, hack);
-    const unsigned salt = system->RandomSeedSalt();
+    const unsigned salt = Tarn::GetSystem()->RandomSeedSalt();
     EXPECT_NE(salt, 0u);
     EXPECT_EQ(salt, static_cast<unsigned>(getpid()) * 2654435761u);
     // The saver holds the keyboard.
@@ -265,4 +266,17 @@ TEST(LinuxSystem, TheUsersSettingsFileFollowsXdg) {
     }
     put("XDG_CONFIG_HOME", savedConfig ? config.c_str() : nullptr);
     put("HOME", savedHome ? home.c_str() : nullptr);
+}
+
+// Only the package's own program, in its own folder, is told how the package's conffile comes back.
+TEST(LinuxSystem, AMissingPlatformIsGivenThePackagesHintOnlyUnderThePackage) {
+    const std::string hint =
+        "A deleted /etc/kiva/platform.cfg comes back with: sudo apt-get install --reinstall -o "
+        "Dpkg::Options::=--force-confmiss kiva";
+    EXPECT_EQ(PackagedPlatformHint("/usr/lib/kiva/kiva"), hint);
+    for (const char* program : {"/usr/lib/kiva2/kiva", "/usr/lib/kiv/kiva", "/usr/lib/kiva/bin/kiva", "/opt/kiva/kiva",
+                                "/home/ada/kiva/build/bin/kiva", "kiva", ""})
+        EXPECT_EQ(PackagedPlatformHint(program), "") << program;
+    // This test program is no package's.
+    EXPECT_EQ(Tarn::GetSystem()->MissingPlatformHint(), "");
 }

@@ -223,3 +223,100 @@ TEST(LoadPlatform, BytesThatAreNoSettingsTextAreRefusedWithOneLine) {
     }
     std::filesystem::remove_all(name);
 }
+
+namespace {
+
+// The user's file, the command line's fault and the hint for a missing platform.cfg where a
+// test puts them.
+class FaultSystem : public QuietSystem {
+public:
+    bool GetUserSettingsPath(std::string& path) override {
+        path = userFile;
+        return !userFile.empty();
+    }
+    bool ApplyCommandLineSettings(PlatformSettings&, std::string& fault) override {
+        fault = commandLineFault;
+        return fault.empty();
+    }
+    std::string MissingPlatformHint() override { return hint; }
+
+    std::string userFile;
+    std::string commandLineFault;
+    std::string hint;
+};
+
+}  // namespace
+
+// What a failure path is given to show: the lines as logged, and the file to mend, whole and
+// with its links followed; the hint comes only for a platform.cfg that is not there.
+TEST(LoadPlatform, TheFaultIsKeptWithTheLinesAndTheFileToMend) {
+    TempFolder folder;
+    const std::filesystem::path elsewhere = folder.path / "etc";
+    std::filesystem::create_directory(elsewhere);
+    const std::string program = (folder.path / "platform.cfg").string();
+    const std::string target = (elsewhere / "platform.cfg").string();
+    const std::string user = (folder.path / "user.cfg").string();
+    const std::string hint = "A deleted platform.cfg comes back with: reinstall";
+    const std::string badVolume = ":1: bad value 'loud' for volume (expected a whole number of per cent from 0 to 100)";
+    enum class Program { Good, Bad, Missing, LinkToBad, LinkToNothing };
+    const struct {
+        const char* what;
+        Program platform;
+        const char* userText;  // nullptr: no user's file
+        const char* commandLineFault;
+        std::vector<std::string> lines;
+        std::string file;
+    } cases[] = {
+        {"all good", Program::Good, nullptr, "", {}, ""},
+        {"a bad line", Program::Bad, nullptr, "", {program + badVolume}, program},
+        {"missing, with the hint",
+         Program::Missing,
+         nullptr,
+         "",
+         {program + ": cannot open the file: No such file or directory", hint},
+         program},
+        {"a link to a bad file: the file it leads to", Program::LinkToBad, nullptr, "", {program + badVolume}, target},
+        {"a link to nothing, with the hint",
+         Program::LinkToNothing,
+         nullptr,
+         "",
+         {program + ": cannot open the file: No such file or directory", hint},
+         target},
+        {"the user's file", Program::Good, "volume = loud\n", "", {user + badVolume}, user},
+        {"the command line",
+         Program::Good,
+         nullptr,
+         "Command line: no value after --flash",
+         {"Command line: no value after --flash"},
+         ""},
+    };
+    FaultSystem system;
+    system.hint = hint;
+    Tarn::SetSystem(&system);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(program);
+        std::filesystem::remove(target);
+        std::filesystem::remove(user);
+        const std::string good = "volume = 50\n", bad = "volume = loud\n";
+        switch (c.platform) {
+        case Program::Good: folder.Write("platform.cfg", good); break;
+        case Program::Bad: folder.Write("platform.cfg", bad); break;
+        case Program::Missing: break;
+        case Program::LinkToBad: folder.Write("etc/platform.cfg", bad); [[fallthrough]];
+        case Program::LinkToNothing: std::filesystem::create_symlink(target, program); break;
+        }
+        system.userFile = c.userText ? folder.Write("user.cfg", c.userText) : std::string();
+        system.commandLineFault = c.commandLineFault;
+        CapturedLog captured;
+        EXPECT_EQ(Tarn::LoadPlatform(program.c_str()), c.lines.empty());
+        const PlatformFault& fault = Tarn::GetPlatformFault();
+        EXPECT_EQ(fault.lines, c.lines);
+        EXPECT_EQ(fault.file, c.file);
+        // Each is a failure line, as logged.
+        std::vector<std::string> logged;
+        for (const std::string& line : captured.log->errors) logged.push_back(line.substr(0, line.size() - 1));
+        EXPECT_EQ(logged, c.lines);
+    }
+    Tarn::SetSystem(nullptr);
+}

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <vector>
 #include "ScopedPlatform.h"
 #include "framework/common/Backend.h"
@@ -43,15 +45,22 @@ public:
     double waitSeconds = 10.0;
     bool hidden = false;
     int presented = 0;
+    // The passes at which the window system asks for the window to be drawn again, and the
+    // client's width from a pass on (640 before the first).
+    std::set<int> exposedAt;
+    std::map<int, int> widthFrom;
 
 protected:
     bool MakeContextCurrent() override { return open; }
     bool DrawableSize(int& width, int& height) override {
         width = 640;
+        for (const auto& [from, w] : widthFrom)
+            if (pass >= from) width = w;
         height = 480;
         return true;
     }
     void PresentFrame() override { ++presented; }
+    bool TakeExposure() override { return exposedAt.erase(pass) > 0; }
     void DestroyContextAndWindow() override { open = false; }
 
 private:
@@ -95,6 +104,26 @@ TEST(MessageLoop, AWindowThatCouldNotBeDrawnResumesByOneFrame) {
     ASSERT_EQ(application.frameTimes.size(), 3u);
     for (float frameTime : application.frameTimes) EXPECT_FLOAT_EQ(frameTime, 0.02f);
     EXPECT_EQ(window.presented, 3);
+    EXPECT_TRUE(window.hidden);
+}
+
+// A still picture is drawn once, and again only when it has gone from the screen: the window
+// uncovered, a new size, shown again after it was hidden. No frame is updated.
+TEST(MessageLoop, AStillPictureIsDrawnAgainOnlyWhenTheWindowHasLostIt) {
+    ScriptedClock clock;
+    // Passes: first drawn; nothing; uncovered; nothing; 800 wide; hidden; shown again; nothing.
+    ScriptedWindow window(clock, {true, true, true, true, true, false, true, true});
+    window.exposedAt = {2};
+    window.widthFrom = {{4, 800}};
+    ASSERT_TRUE(window.Create("scripted"));
+    Tarn::SetWindow(&window);
+    TarnBackend::SetLoopClock(&clock);
+
+    EXPECT_TRUE(Tarn::ShowStill());
+    TarnBackend::SetLoopClock(nullptr);
+    Tarn::SetWindow(nullptr);
+
+    EXPECT_EQ(window.presented, 4);
     EXPECT_TRUE(window.hidden);
 }
 
