@@ -17,7 +17,7 @@ RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 6, 14, 16, 24
 VERSION_SIGNATURE = 0xFEEF04BD
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "winmm.dll",
-               "msvcrt.dll"}
+               "msvcrt.dll", "comctl32.dll"}  # comctl32: the settings dialog's sliders
 
 
 class Build(unittest.TestCase):
