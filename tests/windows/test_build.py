@@ -145,6 +145,12 @@ class Resources(unittest.TestCase):
         aware = settings.find("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")
         self.assertEqual([part.strip() for part in awareness.text.split(",")], ["PerMonitorV2", "PerMonitor"])
         self.assertEqual(aware.text.strip(), "true/pm")
+        # The settings dialog's sliders and boxes in today's look: common controls 6.
+        identity = root.find("{urn:schemas-microsoft-com:asm.v1}dependency/"
+                             "{urn:schemas-microsoft-com:asm.v1}dependentAssembly/"
+                             "{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")
+        self.assertEqual((identity.get("name"), identity.get("version")),
+                         ("Microsoft.Windows.Common-Controls", "6.0.0.0"))
 
 
 if __name__ == "__main__":

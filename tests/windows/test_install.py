@@ -6,6 +6,7 @@ install with exit code 2 and no registry change, a file still in use keeps the u
 a running Kiva is ended first; files Kiva did not put there are never touched; an upgrade goes
 where the last install is and keeps an edited platform.cfg. And the zip's list."""
 
+import pathlib
 import re
 import shutil
 import subprocess
@@ -27,7 +28,7 @@ FOLDER = r"C:\Program Files\Kiva"
 PROGRAM = FOLDER + r"\Kiva.scr"
 DESKTOP = r"HKCU\Control Panel\Desktop"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kiva"
-FILES = {"Kiva.scr", "ZRObject.dll", "platform.cfg", "README.txt"}
+FILES = {"Kiva.scr", "ZRObject.dll", "platform.cfg", "README.txt", "LICENSE.txt"}
 SETTLE_SECONDS = 1.0
 # Silent runs of the installer and the uninstaller (the uninstaller runs on from a copy of
 # itself in the temporary folder, so its end is seen as the folder going).
@@ -568,6 +569,15 @@ class Zip(unittest.TestCase):
         self.assertEqual(keys, [line for line in built if line and not line.startswith("#")])
         self.assertIn("README.txt", shipped)
         self.assertIn("Settings", shipped)
+
+    def test_the_licence_and_the_notices_of_what_the_static_link_carries(self):
+        with zipfile.ZipFile(ZIP) as archive:
+            text = archive.read("LICENSE.txt").decode("utf-8")
+        self.assertEqual(text.count("\n"), text.count("\r\n"))
+        licence = (pathlib.Path(__file__).resolve().parents[2] / "LICENSE").read_text()
+        self.assertTrue(text.replace("\r\n", "\n").startswith(licence))
+        for words in ("winpthreads", "GCC Runtime Library Exception", "ZPL-2.1", "Lockless Inc."):
+            self.assertIn(words, text)
 
 
 if __name__ == "__main__":
