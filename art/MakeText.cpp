@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,7 +14,11 @@ namespace {
 
 constexpr int kHelpWidth = 150, kHelpHeight = 40;
 constexpr int kBannerWidth = 800, kBannerHeight = 60;
-const std::u32string kHelpLines[2] = {U"Keypad + : add a rocket", U"Keypad \u2212 : remove a rocket"};
+// The keys a viewer needs first: one firecracker more or fewer, and the one that ends the display.
+const std::u32string kHelpLines[] = {U"Keypad + : add a firecracker", U"Keypad \u2212 : remove one", U"Esc: exit"};
+// Each line's baseline, and the tallest size that keeps three lines apart in the picture.
+constexpr int kHelpBaselines[] = {12, 25, 38};
+constexpr int kHelpLargest = 12;
 const std::u32string kGreeting = U"Season\u2019s greetings from Kiva";
 
 // Text coverage over a picture, 0..1 per pixel.
@@ -136,14 +142,17 @@ Image MakeHelp(const std::string& fontPath) {
     Font font(fontPath);
     if (!font.Usable()) return Image(0, 0, 32);
     constexpr double kEmbolden = 0.6;
-    // The largest size at which the longer line fits with a little margin.
-    int size = 16;
-    while (size > 8 && std::max(font.Measure(kHelpLines[0], size, kEmbolden),
-                                font.Measure(kHelpLines[1], size, kEmbolden)) > kHelpWidth - 6)
-        --size;
+    // The largest size at which the longest line fits with a little margin.
+    auto widest = [&](int size) {
+        double width = 0;
+        for (const std::u32string& line : kHelpLines) width = std::max(width, font.Measure(line, size, kEmbolden));
+        return width;
+    };
+    int size = kHelpLargest;
+    while (size > 8 && widest(size) > kHelpWidth - 6) --size;
     Coverage text(kHelpWidth, kHelpHeight);
-    font.Draw(text, kHelpLines[0], size, kEmbolden, kHelpWidth / 2.0, 16);
-    font.Draw(text, kHelpLines[1], size, kEmbolden, kHelpWidth / 2.0, 35);
+    for (size_t i = 0; i < std::size(kHelpLines); ++i)
+        font.Draw(text, kHelpLines[i], size, kEmbolden, kHelpWidth / 2.0, kHelpBaselines[i]);
     return Compose(text, {1, 1, 1}, 0.55f, 1, 1.0);
 }
 

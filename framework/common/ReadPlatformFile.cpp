@@ -1,5 +1,5 @@
-#include <string>
 #include "ReadPlatformFile.h"
+#include <string>
 #include "SettingsText.h"
 #include "tarn/Tarn.h"
 
@@ -36,28 +36,47 @@ bool ParseLine(const std::string& line, PlatformSettings& settings, std::string&
     return true;
 }
 
-}  // namespace
-
-bool ReadPlatformFile(const char* name, PlatformSettings& out, std::string* faultLine) {
+// Reads the file's lines over settings, each fault into faults; stops at the first when
+// stopAtFault. False when the file cannot be read as settings at all.
+bool ReadLines(const char* name, PlatformSettings& settings, bool stopAtFault, std::vector<std::string>& faults) {
     SettingsText text;
     std::string fault;
     if (!text.Read(name, fault)) {
-        Tarn::GetDebugger()->PrintError("%s\n", fault.c_str());
-        if (faultLine) *faultLine = fault;
+        faults.push_back(fault);
         return false;
     }
-    PlatformSettings settings = out;
     std::string line;
-    while (fault.empty() && text.NextLine(line, fault)) {
-        line = Trim(line.substr(0, line.find('#')));
-        if (!line.empty()) ParseLine(line, settings, fault);
+    for (;;) {
+        fault.clear();
+        if (!text.NextLine(line, fault) && fault.empty()) break;
+        if (fault.empty()) ReadSettingsLine(line, settings, fault);
+        if (fault.empty()) continue;
+        faults.push_back(std::string(name) + ":" + std::to_string(text.LineNumber()) + ": " + fault);
+        if (stopAtFault) break;
     }
-    if (!fault.empty()) {
-        const std::string line = std::string(name) + ":" + std::to_string(text.LineNumber()) + ": " + fault;
-        Tarn::GetDebugger()->PrintError("%s\n", line.c_str());
-        if (faultLine) *faultLine = line;
+    return true;
+}
+
+}  // namespace
+
+bool ReadSettingsLine(const std::string& line, PlatformSettings& settings, std::string& fault) {
+    const std::string code = Trim(line.substr(0, line.find('#')));
+    return code.empty() || ParseLine(code, settings, fault);
+}
+
+bool ReadPlatformFile(const char* name, PlatformSettings& out, std::string* faultLine) {
+    PlatformSettings settings = out;
+    std::vector<std::string> faults;
+    ReadLines(name, settings, true, faults);
+    if (!faults.empty()) {
+        Tarn::GetDebugger()->PrintError("%s\n", faults.front().c_str());
+        if (faultLine) *faultLine = faults.front();
         return false;
     }
     out = settings;
     return true;
+}
+
+bool ReadPlatformFilePastFaults(const char* name, PlatformSettings& out, std::vector<std::string>& faults) {
+    return ReadLines(name, out, false, faults);
 }

@@ -22,6 +22,8 @@ public:
     // with fault what is wrong with it; LineNumber is that line's.
     bool NextLine(std::string& line, std::string& fault);
     int LineNumber() const { return lineNumber; }
+    // The whole file as read, byte-order mark included.
+    const std::string& Bytes() const { return bytes; }
 
 private:
     std::string bytes;

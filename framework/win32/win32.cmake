@@ -1,6 +1,7 @@
-# The Windows backend: Win32 window and WGL, winmm wave output, the program's
-# entry and its archive resource. Included by framework/CMakeLists.txt.
-target_link_libraries(tarn PUBLIC winmm gdi32 user32 kernel32)
+# The Windows backend: Win32 window and WGL, winmm wave output, the settings
+# dialog (comctl32's sliders), the program's entry and its resources. Included
+# by framework/CMakeLists.txt.
+target_link_libraries(tarn PUBLIC winmm gdi32 user32 comctl32 kernel32)
 
 # The program's icon, made by the native art build next to the archive.
 set(KIVA_ICON "" CACHE FILEPATH "Prebuilt Kiva.ico (cross builds; default: next to KIVA_ARCHIVE)")
@@ -54,13 +55,16 @@ function(kiva_win32_program target)
     file(TO_CMAKE_PATH "${icon}" KIVA_RC_ICON)
     set(manifest ${here}/program/Kiva.manifest)
     file(TO_CMAKE_PATH "${manifest}" KIVA_RC_MANIFEST)
+    set(dialog ${here}/SettingsDialog.h)
+    file(TO_CMAKE_PATH "${dialog}" KIVA_RC_DIALOG)
     kiva_win32_version_script(${target} KIVA_RC_VERSION ${ARGN} TYPE VFT_APP)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/Kiva.rc)
     configure_file(${here}/program/Kiva.rc.in ${script} @ONLY)
     # Re-compile the resources whenever the archive, the icon, the manifest or the version's parts
     # change.
     cmake_parse_arguments(P "" "VENDOR" "" ${ARGN})
-    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS "${archive};${icon};${manifest};${KIVA_RC_VERSION};${P_VENDOR}")
+    set_source_files_properties(${script} PROPERTIES OBJECT_DEPENDS
+        "${archive};${icon};${manifest};${dialog};${KIVA_RC_VERSION};${P_VENDOR}")
     target_sources(${target} PRIVATE ${here}/program/WinMain.cpp ${script})
     # The plug-in binds to the framework inside the running program: the
     # executable exports the framework and gets an import library. The

@@ -242,6 +242,8 @@ FunctionEnd
 !macro KivaFiles action
     !insertmacro ${action} "Kiva.scr"
     !insertmacro ${action} "ZRObject.dll"
+    !insertmacro ${action} "README.txt"
+    !insertmacro ${action} "LICENSE.txt"
     !insertmacro ${action} "platform.cfg"
     !insertmacro ${action} "platform.cfg.new"
     !insertmacro ${action} "errors.txt"
@@ -613,6 +615,8 @@ Section "Kiva screen saver" SecProgram
     Call EndRunningKiva
     !insertmacro CheckWritable "Kiva.scr"
     !insertmacro CheckWritable "ZRObject.dll"
+    !insertmacro CheckWritable "README.txt"
+    !insertmacro CheckWritable "LICENSE.txt"
     !insertmacro CheckWritable "Uninstall.exe"
     !insertmacro CheckWritable "platform.cfg.new"
     ${If} $Earlier != ""
@@ -639,6 +643,8 @@ Section "Kiva screen saver" SecProgram
 
     !insertmacro Put "Kiva.scr" "Kiva.scr"
     !insertmacro Put "ZRObject.dll" "ZRObject.dll"
+    !insertmacro Put "README.txt" "README.txt"
+    !insertmacro Put "LICENSE.txt" "LICENSE.txt"
     ; A platform.cfg that differs from the one shipped (the user's settings, or an earlier
     ; default) stays; the new default goes beside it as platform.cfg.new.
     ${If} ${FileExists} "$INSTDIR\platform.cfg"

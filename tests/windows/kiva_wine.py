@@ -147,6 +147,15 @@ class Session:
                 continue  # ended meanwhile
         return found
 
+    def user_settings_file(self):
+        """The user's own settings file, %APPDATA%\\Kiva\\platform.cfg: (its Windows path, its
+        Linux path)."""
+        code, output = self.wine_run("cmd", "/c", "echo", "%APPDATA%")
+        if code != 0:
+            raise RuntimeError(f"no APPDATA under Wine:\n{output}")
+        windows_path = output.strip().splitlines()[-1].strip() + "\\Kiva\\platform.cfg"
+        return windows_path, self.host_path(windows_path)
+
     def new_folder(self):
         self.runs += 1
         folder = self.root / f"run{self.runs:02d}"

@@ -17,7 +17,7 @@ RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 6, 14, 16, 24
 VERSION_SIGNATURE = 0xFEEF04BD
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "glu32.dll", "winmm.dll",
-               "msvcrt.dll"}
+               "msvcrt.dll", "comctl32.dll"}  # comctl32: the settings dialog's sliders
 
 
 class Build(unittest.TestCase):
@@ -145,6 +145,12 @@ class Resources(unittest.TestCase):
         aware = settings.find("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")
         self.assertEqual([part.strip() for part in awareness.text.split(",")], ["PerMonitorV2", "PerMonitor"])
         self.assertEqual(aware.text.strip(), "true/pm")
+        # The settings dialog's sliders and boxes in today's look: common controls 6.
+        identity = root.find("{urn:schemas-microsoft-com:asm.v1}dependency/"
+                             "{urn:schemas-microsoft-com:asm.v1}dependentAssembly/"
+                             "{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")
+        self.assertEqual((identity.get("name"), identity.get("version")),
+                         ("Microsoft.Windows.Common-Controls", "6.0.0.0"))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ install with exit code 2 and no registry change, a file still in use keeps the u
 a running Kiva is ended first; files Kiva did not put there are never touched; an upgrade goes
 where the last install is and keeps an edited platform.cfg. And the zip's list."""
 
+import pathlib
 import re
 import shutil
 import subprocess
@@ -27,7 +28,7 @@ FOLDER = r"C:\Program Files\Kiva"
 PROGRAM = FOLDER + r"\Kiva.scr"
 DESKTOP = r"HKCU\Control Panel\Desktop"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kiva"
-FILES = {"Kiva.scr", "ZRObject.dll", "platform.cfg"}
+FILES = {"Kiva.scr", "ZRObject.dll", "platform.cfg", "README.txt", "LICENSE.txt"}
 SETTLE_SECONDS = 1.0
 # Silent runs of the installer and the uninstaller (the uninstaller runs on from a copy of
 # itself in the temporary folder, so its end is seen as the folder going).
@@ -238,7 +239,7 @@ class Truthful(Clean):
             kiva.start_display()
             install()
             self.assertEqual(kiva.wait(), 0)
-        for name in ("Kiva.scr", "ZRObject.dll", "platform.cfg"):
+        for name in ("Kiva.scr", "ZRObject.dll", "README.txt", "platform.cfg"):
             with self.subTest(file=name):
                 self.assertEqual((folder / name).read_bytes(), package_file(name))
 
@@ -548,11 +549,35 @@ class QuotedFolder(Clean):
 class Zip(unittest.TestCase):
     def test_three_files_and_the_readme(self):
         with zipfile.ZipFile(ZIP) as archive:
-            self.assertEqual(sorted(archive.namelist()), sorted(FILES | {"README.txt"}))
+            self.assertEqual(sorted(archive.namelist()), sorted(FILES))
             readme = archive.read("README.txt").decode("ascii")
-            self.assertIn("Install", readme)
-            self.assertIn(VERSION, readme)
-            self.assertEqual(archive.read("platform.cfg"), (wine.BIN / "platform.cfg").read_bytes())
+            shipped = archive.read("platform.cfg").decode("ascii")
+        # As Notepad wants them: CR LF, every line.
+        for name, text in (("README.txt", readme), ("platform.cfg", shipped)):
+            with self.subTest(file=name):
+                self.assertEqual(text.count("\n"), text.count("\r\n"))
+                self.assertTrue(text.endswith("\r\n"))
+        self.assertIn(VERSION, readme)
+        for words in ("right-click Kiva.scr and choose Install", "click Settings", r"%APPDATA%\Kiva\platform.cfg"):
+            self.assertIn(words, readme.replace("\r\n", " ").replace("  ", " "))
+        # The keys and their defaults, from the program's own list.
+        self.assertRegex(readme, r"\n  fireworks +1 to 20, default 3 ")
+        self.assertNotIn("@", readme)
+        # The settings of the build, under a header that points to the README and Settings.
+        keys = [line for line in shipped.splitlines() if line and not line.startswith("#")]
+        built = (wine.BIN / "platform.cfg").read_text().splitlines()
+        self.assertEqual(keys, [line for line in built if line and not line.startswith("#")])
+        self.assertIn("README.txt", shipped)
+        self.assertIn("Settings", shipped)
+
+    def test_the_licence_and_the_notices_of_what_the_static_link_carries(self):
+        with zipfile.ZipFile(ZIP) as archive:
+            text = archive.read("LICENSE.txt").decode("utf-8")
+        self.assertEqual(text.count("\n"), text.count("\r\n"))
+        licence = (pathlib.Path(__file__).resolve().parents[2] / "LICENSE").read_text()
+        self.assertTrue(text.replace("\r\n", "\n").startswith(licence))
+        for words in ("winpthreads", "GCC Runtime Library Exception", "ZPL-2.1", "Lockless Inc."):
+            self.assertIn(words, text)
 
 
 if __name__ == "__main__":

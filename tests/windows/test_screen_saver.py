@@ -72,8 +72,9 @@ MISSING_PLATFORM = r"[A-Za-z]:\\[^\n]*\\platform\.cfg: cannot open the file: No 
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        # The preview's switch is Windows' own: Kiva draws into the dialog's window (test_preview).
-        for args in [args for args in DECLINING_ARGS if args[:1] != ["/p"]]:
+        # Windows' own switches: the preview draws into the dialog's window (test_preview), no
+        # argument and /c open the settings dialog (test_settings_dialog).
+        for args in [args for args in DECLINING_ARGS if args[:1] not in ([], ["/p"], ["/c"])] + [["/x"]]:
             with self.subTest(args=args):
                 code, seconds, kiva = wine.run_once(args)
                 assert_declined(self, kiva, code)

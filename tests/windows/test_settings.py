@@ -11,11 +11,7 @@ FAILED = "FAILED to load platform. Unable to continue!\n"
 
 class UserFile(unittest.TestCase):
     def setUp(self):
-        session = wine.session()
-        code, output = session.wine_run("cmd", "/c", "echo", "%APPDATA%")
-        self.assertEqual(code, 0, output)
-        self.windows_path = output.strip().splitlines()[-1].strip() + "\\Kiva\\platform.cfg"
-        self.path = session.host_path(self.windows_path)
+        self.windows_path, self.path = wine.session().user_settings_file()
         self.assertFalse(self.path.exists(), "left by another test")
         self.path.parent.mkdir(parents=True, exist_ok=True)
         self.addCleanup(self.path.unlink, missing_ok=True)

@@ -94,6 +94,35 @@ TEST_F(ShippedArchive, EveryLevelOfTheParticleKeepsASolidCore) {
     glDeleteTextures(1, &texture);
 }
 
+// The key help names three keys on three lines (keypad +, keypad - and Escape), each clear of
+// the next: rows of ink in three bands. Read from the member itself, as drawn one texel a pixel
+// (the texture is scaled to a power of two).
+TEST_F(ShippedArchive, TheKeyHelpHoldsThreeLines) {
+    std::string path = KIVA_ARCHIVE_PATH;
+    path = path.substr(0, path.find_last_of('/')) + "/members/help.tga";
+    FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr) << path;
+    Bytes tga;
+    unsigned char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) tga.insert(tga.end(), chunk, chunk + n);
+    std::fclose(in);
+    ASSERT_GE(tga.size(), 18u);
+    const int w = tga[12] | tga[13] << 8, h = tga[14] | tga[15] << 8;
+    ASSERT_EQ(+tga[2], 2) << "uncompressed true colour";
+    ASSERT_EQ(+tga[16], 32);
+    ASSERT_GE(tga.size(), 18u + tga[0] + size_t(w) * h * 4);
+    const unsigned char* pixels = tga.data() + 18 + tga[0];
+    int bands = 0;
+    bool inked = false;
+    for (int y = 0; y < h; ++y) {
+        bool row = false;
+        for (int x = 0; x < w; ++x) row = row || pixels[(size_t(y) * w + x) * 4 + 3] > 160;
+        bands += row && !inked;
+        inked = row;
+    }
+    EXPECT_EQ(bands, 3);
+}
+
 TEST_F(ShippedArchive, BothClipsLoadWithTheirLengthAndFormat) {
     struct Clip {
         const char* name;
