@@ -5,6 +5,11 @@
 // after the program name (nullptr when there is none). Returns the exit code.
 int ProgramEntry(const char* argumentText);
 
+// Does the argument text ask for the display? Only the screen-saver switch
+// "/s" does, in either case, and nothing else on the line (any other text
+// ends the program at once).
+bool IsScreenSaverSwitch(const char* argumentText);
+
 // Ends path at its last '\\' or '/', searched from the last character down to
 // the second; true when one was found (path is then the folder).
 bool CutToFolder(char* path);

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "app/KivaApp.h"
+#include "app/KivaOptions.h"
 #include "render/Vector.h"
 
 namespace {
@@ -71,7 +72,7 @@ void KivaApp::FlashBurst() {
     // However many firecrackers burst together, the flash stays below the
     // rate at which flashing light is a hazard; the one already fading goes on.
     if (sinceFlashStart < kMinFlashGap) return;
-    const int strength = Tarn::GetPlatform().flash;
+    const int strength = Tarn::GetPlatform().Get(KivaOptions::kFlash);
     if (strength <= 0) return;
     flashLevel = kFullFlash * (static_cast<float>(strength) / 100.0f);
     sinceFlashStart = 0.0f;

@@ -1,5 +1,7 @@
 #include "app/KivaApp.h"
+#include "app/KivaOptions.h"
 #include <mutex>
+#include "app/Entry.h"
 #include "app/Vendor.h"
 
 namespace {
@@ -58,7 +60,7 @@ bool KivaApp::Initialise() {
     showKeyHelp = Tarn::GetInput()->KeysReachListeners();
 
     // Each burst launches its successor, so this many stay on their way.
-    for (int i = 0; i < Tarn::GetPlatform().fireworks; ++i) Launch();
+    for (int i = 0; i < Tarn::GetPlatform().Get(KivaOptions::kFireworks); ++i) Launch();
 
     particleTexture = wallTexture = helpTexture = skyTexture = floorTexture = 0;
     leftTexture = rightTexture = frontTexture = backTexture = 0;

@@ -90,7 +90,3 @@ public:
 };
 
 KivaApp& GetApp();
-
-// Does the argument text ask for the display? Only the screen-saver switch
-// "/s" does, in either case, and nothing else on the line.
-bool IsScreenSaverSwitch(const char* argumentText);

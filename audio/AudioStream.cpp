@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 #include "app/KivaApp.h"
+#include "app/KivaOptions.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void KivaApp::StartAudio() {
         if (waveOut == nullptr) ReleaseAll();
     }
     // Sound turned off: no device at all, so nothing plays and nothing waits at the exit.
-    if (!Tarn::GetPlatform().sound) return;
+    if (!Tarn::GetPlatform().Get(KivaOptions::kSound)) return;
     WaveOutDriver* driver = Tarn::GetWaveOut();
     WaveOutDevice* device = nullptr;
     if (driver == nullptr || !driver->Open(&device, kStreamFormat, WaveCallback, 0)) {

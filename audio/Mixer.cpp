@@ -1,5 +1,6 @@
 #include <cstring>
 #include "app/KivaApp.h"
+#include "app/KivaOptions.h"
 #include "audio/AudioStream.h"
 
 namespace {
@@ -40,6 +41,6 @@ void KivaApp::MixBlock(unsigned char* buffer, int32_t n) {
     // Over the finished mix: the mixer averages, so the mix never leaves the
     // byte's range and needs no clip, and at full volume the block is the mix
     // itself, byte for byte.
-    const int volume = Tarn::GetPlatform().volume;
+    const int volume = Tarn::GetPlatform().Get(KivaOptions::kVolume);
     if (volume != kFullVolume) ScaleVolume(buffer, n, volume);
 }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "app/KivaApp.h"
+#include "app/KivaOptions.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void BM_MixBlockAfterStall(benchmark::State& state) {
 // The same below full volume, which scales the whole block once more.
 void BM_MixBlockHalfVolume(benchmark::State& state) {
     PlatformSettings settings;
-    settings.volume = 50;
+    SetOption(KivaOptions::kVolume, 50, settings);
     Tarn::SetPlatform(settings);
     BM_MixBlock(state);
     Tarn::SetPlatform(PlatformSettings());

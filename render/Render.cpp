@@ -1,5 +1,6 @@
 #include <GL/gl.h>
 #include "app/KivaApp.h"
+#include "app/KivaOptions.h"
 #include "render/BitmapText.h"
 #include "render/DrawBox.h"
 #include "render/GLState.h"
@@ -92,7 +93,7 @@ void DrawOverlay(const KivaApp& app) {
 
     // It names keys: none to name where they cannot reach us.
     if (app.showKeyHelp) DrawKeyHelp(app);
-    if (Tarn::GetPlatform().showFps) DrawFrameRate(app);
+    if (Tarn::GetPlatform().Get(KivaOptions::kShowFps)) DrawFrameRate(app);
 }
 
 void DrawKeyHelp(const KivaApp& app) {

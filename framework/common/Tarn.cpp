@@ -99,6 +99,7 @@ bool Tarn::LoadPlatform(const String& fileName) {
     fault = PlatformFault();
     PlatformSettings settings;  // the table's defaults
     System* system = GetSystem();
+    system->ApplyDefaultSettings(settings);
     std::string line;
     if (!ReadPlatformFile(fileName.GetText(), settings, &line)) {
         fault.lines.push_back(line);

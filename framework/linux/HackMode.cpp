@@ -18,7 +18,10 @@ const char* const kUsage =
     "  /s                      the display, full screen (or as platform.cfg says); Escape quits\n"
     "  --root                  draw into the window XSCREENSAVER_WINDOW names, else the root window\n"
     "  --window-id ID          draw into the window ID (0x... or decimal): the saver's preview\n"
-    "  --help, --version       this text; the version\n";
+    "  -h, --help, --version   this text; the version\n";
+const char* const kNoDisplayLine =
+    "kiva: nothing to show; \"kiva /s\" starts the display (a screen saver runs \"kiva --root\"), "
+    "\"kiva --help\" tells the rest.\n";
 const char* const kLicence =
     "License MIT <https://opensource.org/licenses/MIT>: you may use, change and share it; there is NO "
     "WARRANTY.\n";
@@ -33,11 +36,24 @@ const char* const kSources =
     "A fault in a file (file:line: fault) or a bad value on the command line ends the program;\n"
     "with --root or --window-id it is shown in the saver's window until the saver ends it.\n";
 
+// The switch's name after its one or two dashes (XScreenSaver's programs take either), nullptr
+// when it is none.
+const char* SwitchName(const char* argument) {
+    if (argument[0] != '-') return nullptr;
+    return argument + (argument[1] == '-' ? 2 : 1);
+}
+
 bool IsOption(const char* argument, const char* name) {
-    // XScreenSaver's programs take their options with one dash or two.
-    if (argument[0] != '-') return false;
-    if (argument[1] == '-') ++argument;
-    return std::strcmp(argument + 1, name) == 0;
+    const char* given = SwitchName(argument);
+    return given != nullptr && std::strcmp(given, name) == 0;
+}
+
+// GNU's --name=value: the value after the '=', nullptr when the argument is not that switch so.
+const char* JoinedValue(const char* argument, const char* name) {
+    const char* given = SwitchName(argument);
+    const size_t length = std::strlen(name);
+    if (given == nullptr || std::strncmp(given, name, length) != 0 || given[length] != '=') return nullptr;
+    return given + length + 1;
 }
 
 // An X window id as the savers write it: hexadecimal with 0x, or decimal. 0 when it is none.
@@ -81,6 +97,9 @@ HackMode ReadHackMode(int argc, const char* const* argv, const char* saverWindow
         } else if (IsOption(argument, "window-id")) {
             windowGiven = true;
             windowText = i + 1 < argc ? argv[++i] : nullptr;
+        } else if (const char* joined = JoinedValue(argument, "window-id")) {
+            windowGiven = true;
+            windowText = joined;
         } else if (ReadOptionSwitch(argc, argv, i, mode.settings, fault)) {
             if (mode.settingsFault.empty()) mode.settingsFault = fault;
         } else {
@@ -89,6 +108,7 @@ HackMode ReadHackMode(int argc, const char* const* argv, const char* saverWindow
     }
     mode.active = root || windowGiven;
     if (!mode.active) return HackMode();
+    mode.preview = windowGiven;
 
     // The preview's window wins over the root's, as in the saver's own programs.
     if (windowGiven) {
@@ -105,12 +125,19 @@ HackMode ReadHackMode(int argc, const char* const* argv, const char* saverWindow
     return mode;
 }
 
+void ApplyHackDefaults(const HackMode& mode, PlatformSettings& settings) {
+    if (!mode.active) return;
+    for (const Option& option : Options())
+        if (option.hackDefault != kNoRule) SetOption(option, option.hackDefault, settings);
+}
+
 bool ApplyHackSettings(const HackMode& mode, PlatformSettings& settings, std::string& fault) {
     if (!mode.settingsFault.empty()) {
         fault = "Command line: " + mode.settingsFault;
         return false;
     }
     for (const OptionSetting& setting : mode.settings) SetOption(*setting.option, setting.value, settings);
+    if (mode.preview) ApplyPreviewValues(settings);
     return true;
 }
 
@@ -120,7 +147,7 @@ bool ReadInformationSwitch(int argc, const char* const* argv, std::string& text)
         text = std::string("kiva " KIVA_VERSION "\n" KIVA_COPYRIGHT "\n") + kLicence;
         return true;
     }
-    if (!IsOption(argv[1], "help")) return false;
+    if (!IsOption(argv[1], "help") && std::strcmp(argv[1], "-h") != 0) return false;
     text = kUsage;
     text += "\n" + OptionsHelp() + "\n" + kSources;
     return true;
@@ -134,3 +161,5 @@ const char* EnterHackMode(int argc, const char* const* argv) {
 }
 
 const HackMode& TheHackMode() { return ModeInForce(); }
+
+const char* NoDisplayLine() { return kNoDisplayLine; }

@@ -26,6 +26,7 @@ public:
     void ShowCursor(bool) override {}
     // A saver runs one hack per screen, all started in the same second.
     unsigned RandomSeedSalt() override { return static_cast<unsigned>(getpid()) * kSaltMultiplier; }
+    void ApplyDefaultSettings(PlatformSettings& settings) override { ApplyHackDefaults(TheHackMode(), settings); }
     bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) override {
         return ApplyHackSettings(TheHackMode(), settings, fault);
     }

@@ -48,7 +48,7 @@ PreviewMode ReadPreviewMode(const char* argumentText) {
 }
 
 void ApplyPreviewSettings(PlatformSettings& settings) {
-    settings.sound = false;
+    ApplyPreviewValues(settings);
     settings.maxFps = std::min(settings.maxFps, kPreviewFrameRate);
 }
 

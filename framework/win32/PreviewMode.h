@@ -19,8 +19,9 @@ struct PreviewMode {
 // handle in decimal, blanks around it allowed. Inactive for any other text.
 PreviewMode ReadPreviewMode(const char* argumentText);
 
-// The settings of a preview, over those of the files: no sound device opened, and at most
-// kPreviewFrameRate frames a second, so that a dialog left open costs little.
+// The settings of a preview, over those of the files: the options' inPreview values (no sound
+// device opened), and at most kPreviewFrameRate frames a second, so that a dialog left open
+// costs little.
 constexpr int kPreviewFrameRate = 30;
 void ApplyPreviewSettings(PlatformSettings& settings);
 

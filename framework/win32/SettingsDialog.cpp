@@ -225,7 +225,9 @@ int ShowFaults(HWND window, const Dialog& dialog, int top) {
 int MakeRows(HWND window, Dialog& dialog, int top) {
     int id = KIVA_SETTINGS_DEFAULTS + 1;
     for (const Option& option : Options()) {
-        if (option.pageLabel == nullptr) continue;
+        // The frame rate's entry is laid out for XScreenSaver's page alone (microseconds between
+        // frames on a slider that runs the other way): here max_fps stays the files'.
+        if (option.pageLabel == nullptr || option.inverse.name) continue;
         Row row{&option, nullptr, nullptr};
         if (option.type == OptionType::kYesNo) {
             row.control = Make(window, L"BUTTON", option.pageLabel, BS_AUTOCHECKBOX | WS_TABSTOP, id++,

@@ -18,23 +18,33 @@ const char* const kXmlMarker = "<!-- the options, from the table -->";
 const char* const kManSwitches = ".\\\" the switches, from the table";
 const char* const kManKeys = ".\\\" the settings keys, from the table";
 
+// The page starts the program as a hack, so it shows a hack's defaults.
 std::string XmlOptions() {
     std::ostringstream out;
     std::string boxes;
     for (const Option& option : Options()) {
         if (option.pageLabel == nullptr) continue;
-        const std::string name = std::string("--") + option.switchName;
-        if (option.type == OptionType::kNumber) {
-            out << "  <number id=\"" << option.key << "\" type=\"slider\" arg=\"" << name << " %\"\n"
+        const int byDefault = HackDefault(option);
+        if (option.type == OptionType::kNumber && option.inverse.name) {
+            // Laid out as XScreenSaver's GL hacks lay out their frame rate.
+            const InverseSwitch& inverse = option.inverse;
+            out << "  <number id=\"" << option.key << "\" type=\"slider\" arg=\"--" << inverse.name << " %\"\n"
                 << "          _label=\"" << option.pageLabel << "\" _low-label=\"" << option.lowLabel
                 << "\" _high-label=\"" << option.highLabel << "\"\n"
-                << "          low=\"" << option.low << "\" high=\"" << option.high << "\" default=\""
-                << option.byDefault << "\"/>\n\n";
+                << "          low=\"0\" high=\"" << inverse.pageHigh << "\" default=\""
+                << (inverse.scale + byDefault / 2) / byDefault << "\"\n"
+                << "          convert=\"invert\"/>\n\n";
+        } else if (option.type == OptionType::kNumber) {
+            out << "  <number id=\"" << option.key << "\" type=\"slider\" arg=\"--" << option.switchName << " %\"\n"
+                << "          _label=\"" << option.pageLabel << "\" _low-label=\"" << option.lowLabel
+                << "\" _high-label=\"" << option.highLabel << "\"\n"
+                << "          low=\"" << option.low << "\" high=\"" << option.high << "\" default=\"" << byDefault
+                << "\"/>\n\n";
         } else {
             // A box gives its switch only when it differs from the default.
+            const std::string name = option.switchName;
             boxes += "   <boolean id=\"" + std::string(option.key) + "\" _label=\"" + option.pageLabel + "\" " +
-                     (option.byDefault ? "arg-unset=\"--no-" + std::string(option.switchName) : "arg-set=\"" + name) +
-                     "\"/>\n";
+                     (byDefault ? "arg-unset=\"--no-" + name : "arg-set=\"--" + name) + "\"/>\n";
         }
     }
     if (!boxes.empty()) out << "  <hgroup>\n" << boxes << "  </hgroup>\n";
@@ -83,6 +93,13 @@ std::string ManSwitches() {
         } else {
             out << ".\n";
         }
+        if (option.inverse.name) {
+            const InverseSwitch& inverse = option.inverse;
+            out << ".TP\n.BI " << Roff(std::string("--") + inverse.name) << " \" n\"\n"
+                << "\\fIn\\fP: " << Roff(inverse.kind) << ", as XScreenSaver's GL hacks take it:\n"
+                << Roff(option.key) << " becomes " << inverse.scale << " / \\fIn\\fP (rounded, within " << option.low
+                << " to " << option.high << "),\nand 0 sets it to " << option.high << ", no limit but vsync's.\n";
+        }
     }
     return out.str();
 }
@@ -92,6 +109,8 @@ std::string ManKeys() {
     for (const Option& option : Options()) {
         out << ".TP\n.B " << Roff(option.key) << "\n"
             << Roff(Sentence(option.help)) << ": " << Roff(Values(option)) << ".\n";
+        const std::string rule = HackRuleText(option);
+        if (!rule.empty()) out << Roff(Sentence(rule.c_str())) << ".\n";
     }
     return out.str();
 }

@@ -56,9 +56,11 @@ install(CODE "
 ")
 
 # XScreenSaver's page and the man page name the options as the program's own table has them:
-# kiva_pages, a host tool built on the same Options.cpp, writes them from their templates.
-add_executable(kiva_pages ${CMAKE_CURRENT_LIST_DIR}/MakePages.cpp ${CMAKE_SOURCE_DIR}/framework/common/Options.cpp)
-target_include_directories(kiva_pages PRIVATE ${CMAKE_SOURCE_DIR}/framework/include)
+# kiva_pages, a host tool built on the same table (the framework's Options.cpp and the rows the
+# application registers, app/KivaOptions.cpp), writes them from their templates.
+add_executable(kiva_pages ${CMAKE_CURRENT_LIST_DIR}/MakePages.cpp ${CMAKE_SOURCE_DIR}/framework/common/Options.cpp
+    ${CMAKE_SOURCE_DIR}/app/KivaOptions.cpp)
+target_include_directories(kiva_pages PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/framework/include)
 kiva_warnings(kiva_pages)
 # The man pages' date is the release's: the latest entry of debian/changelog ("Mon, 04 Jan 2027").
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/debian/changelog)

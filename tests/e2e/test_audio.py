@@ -94,6 +94,23 @@ class AudioStream(unittest.TestCase):
             self.assertEqual(stream[start:start + lead + FIRST_SOUND_BYTES],
                              expected[:lead + FIRST_SOUND_BYTES], "the first sound is not a launch: " + where)
 
+    def test_a_hack_that_asks_for_sound_plays_the_displays_mix(self):
+        # A saver's hack is silent by default; with --sound its stream is the display's, launches
+        # and all (into the root window here, as --root without XSCREENSAVER_WINDOW draws).
+        launch = read_clip("launch.wav")
+        with tempfile.TemporaryDirectory(prefix="kiva-audio-") as folder:
+            path = pathlib.Path(folder) / "stream.raw"
+            env = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": str(path), "XSCREENSAVER_WINDOW": None,
+                   "TARN_TRACE_FRAMES": "1"}
+            with e2e.Kiva(["--root", "--sound"], env=env) as kiva:
+                kiva.start()
+                kiva.wait_stderr("frames: first shown")
+                launches = e2e.wait_until(lambda: starts_of(path.read_bytes() if path.exists() else b"", launch),
+                                          LISTEN_SECONDS, step=1, what="a launch heard from the hack")
+                code, _ = e2e.quit_with(kiva, signal.SIGTERM)
+                self.assertEqual(code, -signal.SIGTERM, kiva.stderr())
+            self.assertGreater(launches[0], RATE * 3 // 2, "a launch before the first lift-off can be")
+
     def test_no_audio_device_gives_a_silent_run_and_one_line_of_its_own(self):
         # No such driver, and ALSA without a card (its library's own lines stay out of the log).
         for env in ({"SDL_AUDIODRIVER": "no-such-driver"}, {"SDL_AUDIODRIVER": "alsa", "ALSA_CARD": "kiva-no-card"}):

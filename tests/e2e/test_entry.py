@@ -14,6 +14,10 @@ from kiva_checks import (DECLINING_ARGS, SCREEN_SAVER_SWITCHES, START_LINES, ass
                          assert_in_order, assert_key_codes, assert_one_instance_until_escape, pointer_xs)
 
 
+# The line a command line that starts nothing gets on the error stream.
+NO_DISPLAY_LINE = r'\Akiva: nothing to show; "kiva /s" starts the display .*"kiva --help"[^\n]*\n\Z'
+
+
 def claim_name():
     """The abstract socket name a running instance claims on this X display."""
     return "\0Kiva Application on display " + os.environ["DISPLAY"]
@@ -21,10 +25,11 @@ def claim_name():
 
 class Declined(unittest.TestCase):
     def test_anything_but_the_screen_saver_switch_ends_at_once(self):
-        for args in DECLINING_ARGS:
+        # Typed by hand, it says in one line how to start the display and where the help is.
+        for args in (*DECLINING_ARGS, ["--hel"], ["--volume=30"]):
             with self.subTest(args=args), e2e.Kiva(args) as kiva:
                 kiva.start()
-                assert_declined(self, kiva, kiva.wait(timeout=10))
+                assert_declined(self, kiva, kiva.wait(timeout=10), said=NO_DISPLAY_LINE)
 
 
 class ScreenSaver(unittest.TestCase):
@@ -145,7 +150,7 @@ class QuitSignalsAtStart(unittest.TestCase):
               (["/s"], "SDL_CreateWindow", signal.SIGINT),
               (["/s"], "SDL_OpenAudioDevice", signal.SIGTERM),
               (["--root"], "glXCreateContext", signal.SIGHUP),
-              (["--root"], "SDL_OpenAudioDevice", signal.SIGTERM)]
+              (["--root", "--sound"], "SDL_OpenAudioDevice", signal.SIGTERM)]
 
     def test_a_quit_signal_while_the_start_up_waits_ends_the_process_by_it(self):
         hold = e2e.BIN / "hold_start.so"

@@ -6,6 +6,7 @@ Screenshots stay in <build>/e2e-artifacts/ for a person to look at."""
 
 import os
 import pathlib
+import re
 import select
 import signal
 import subprocess
@@ -22,6 +23,7 @@ SETTLE_SECONDS = 0.5      # after the first frame, before a screenshot
 QUIT_SECONDS = 0.5        # a quit signal to the process gone
 GONE_SECONDS = 3          # the window destroyed to the process gone (a bound against a hang)
 SOUND_SECONDS = 2
+FRAME_RATE_SECONDS = 3    # frames counted over this long
 UNMAPPED_FPS = 10         # the limiter's rate while a window is hidden and shown again
 UNMAPPED_SECONDS = 2      # how long it stays hidden
 
@@ -208,21 +210,63 @@ class HackMode(unittest.TestCase):
                 self.assertNotIn("X Error", err)
                 self.assertEqual(kiva.errors(), "")
 
-    def test_sound_as_in_the_display_and_none_with_no_sound(self):
+    def test_a_hack_opens_a_sound_device_only_when_asked_and_the_preview_never(self):
+        # As the saver's own hacks: silent unless --sound (or sound = yes in a file) asks; the
+        # settings dialog's preview, where the user is only choosing, silent whatever is asked.
+        # SDL's disk driver makes its file when a device opens, so no file is no device.
         with SaverWindow(200, 150) as target, tempfile.TemporaryDirectory(prefix="kiva-hack-") as folder:
-            for run, (options, heard) in enumerate((([], True), (["--no-sound"], False), (["-no-sound"], False))):
-                with self.subTest(options=options):
+            preview, root = ["--window-id", hex(target.id)], ["--root"]
+            cases = [
+                (preview, [], None, False),
+                (preview, ["--no-sound"], None, False),
+                (preview, ["-no-sound"], None, False),
+                (preview, ["--sound"], "sound = yes\n", False),
+                (root, [], None, False),
+                (root, ["--sound"], None, True),
+                (root, ["-sound", "--volume=50"], None, True),
+                (root, [], "sound = yes\n", True),
+                (root, ["--no-sound"], "sound = yes\n", False),
+            ]
+            for run, (way, options, user, heard) in enumerate(cases):
+                with self.subTest(way=way[0], options=options, user=user):
                     stream = pathlib.Path(folder) / f"stream{run}.raw"
-                    env = {**TRACE, "SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": str(stream)}
-                    with e2e.Kiva(["--window-id", hex(target.id), *options], env=env) as kiva:
+                    env = {**TRACE, "SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": str(stream),
+                           "XSCREENSAVER_WINDOW": hex(target.id)}
+                    with e2e.Kiva([*way, *options], env=env) as kiva:
+                        if user:
+                            kiva.user_file(user)
                         self.start(kiva)
                         time.sleep(SOUND_SECONDS)
                         self.assert_orderly_quit(kiva, signal.SIGTERM)
-                    size = stream.stat().st_size if stream.exists() else 0
                     if heard:
+                        size = stream.stat().st_size if stream.exists() else 0
                         self.assertGreater(size, 11025, "the stream did not reach the device")
                     else:
-                        self.assertEqual(size, 0, "sound reached the device with the sound off")
+                        self.assertFalse(stream.exists(), "a sound device was opened")
+
+    def test_the_frame_rate_switches_set_the_limiters_rate(self):
+        # Frames a second, or XScreenSaver's microseconds between frames, over platform.cfg's 60
+        # (vsync off): the rate counted over a few seconds is near the one asked for, well away
+        # from the file's. The bounds are wide: a loaded machine draws fewer, never more.
+        cases = [
+            (["--max-fps", "10"], e2e.WINDOWED_CFG, 10),
+            (["-delay", "200000"], e2e.WINDOWED_CFG, 5),
+            (["--delay=100000"], e2e.WINDOWED_CFG, 10),
+            (["--max-fps=30"], e2e.WINDOWED_CFG.replace("max_fps = 60", "max_fps = 5"), 30),
+        ]
+        with SaverWindow(200, 150) as target:
+            for options, platform, rate in cases:
+                with self.subTest(options=options), \
+                        e2e.Kiva(["--window-id", hex(target.id), *options], platform=platform, env=TRACE) as kiva:
+                    kiva.start()
+                    kiva.wait_stderr("frames: first shown")
+                    time.sleep(FRAME_RATE_SECONDS)
+                    self.assert_orderly_quit(kiva, signal.SIGTERM)
+                    frames, seconds = re.search(r"frames: (\d+) in ([\d.]+) s", kiva.stderr()).groups()
+                    measured = int(frames) / float(seconds)
+                    print(f"\n{' '.join(options)}: {measured:.1f} frames a second")
+                    self.assertLess(measured, rate * 1.25 + 1, options)
+                    self.assertGreater(measured, rate * 0.5, options)
 
     def test_closed_standard_streams_are_reopened_on_dev_null_before_anything_takes_them(self):
         # A saver may start its hack with none of them: the wake pipe and the X connection must

@@ -70,6 +70,11 @@ class CommandLine(unittest.TestCase):
              "Command line: bad value '0' for -fireworks (expected a whole number of firecrackers from 1 to 20)"),
             (["--root", "--flash"],
              "Command line: no value after --flash (expected a whole number of per cent from 0 to 100)"),
+            (["--root", "--volume=101"],
+             "Command line: bad value '101' for --volume (expected a whole number of per cent from 0 to 100)"),
+            (["-delay", "fast", "--window-id", "0x2a"],
+             "Command line: bad value 'fast' for -delay (expected a whole number of microseconds between frames "
+             "from 0 to 1000000)"),
         ]
         # With no display: a hack that has a window holds the fault on the screen (test_hack.py).
         for args, line in cases:
@@ -93,7 +98,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(err.count("Ignoring unknown option"), 2, err)
 
     def test_help_and_version_on_the_standard_output(self):
-        for switch, first in (("--help", "Usage: kiva /s"), ("-help", "Usage: kiva /s"),
+        for switch, first in (("--help", "Usage: kiva /s"), ("-help", "Usage: kiva /s"), ("-h", "Usage: kiva /s"),
                               ("--version", f"kiva {e2e.build_version()}"),
                               ("-version", f"kiva {e2e.build_version()}")):
             with self.subTest(switch=switch), e2e.Kiva([switch], platform=None, env={"DISPLAY": None}) as kiva:

@@ -250,8 +250,11 @@ class Package(Tree):
         self.assertEqual(settings.find("command").get("arg"), "--root")
         sound = [b for b in settings.iter("boolean") if b.get("_label") == "Sound"]
         self.assertEqual(len(sound), 1)
-        self.assertEqual(sound[0].get("arg-unset"), "--no-sound")
-        self.assertIsNone(sound[0].get("arg-set"))
+        # A saver's hack is silent unless asked: the box starts unticked and asks for the sound.
+        self.assertEqual(sound[0].get("arg-set"), "--sound")
+        self.assertIsNone(sound[0].get("arg-unset"))
+        frame_rate = [n for n in settings.iter("number") if n.get("_label") == "Frame rate"]
+        self.assertEqual([(n.get("arg"), n.get("convert")) for n in frame_rate], [("--delay %", "invert")])
         self.assertTrue(settings.find("_description").text.strip())
 
     def test_program_runs_from_the_unpacked_package(self):

@@ -9,11 +9,17 @@ struct ScopedPlatform {
     ScopedPlatform(const ScopedPlatform&) = delete;
     ScopedPlatform& operator=(const ScopedPlatform&) = delete;
 
-    // The defaults with one field changed: With(&PlatformSettings::volume, 50).
+    // The defaults with one field changed: With(&PlatformSettings::maxFps, 30).
     template <typename T>
     static PlatformSettings With(T PlatformSettings::*field, T value) {
         PlatformSettings settings;
         settings.*field = value;
+        return settings;
+    }
+    // The defaults with one option changed: With(KivaOptions::kVolume, 50).
+    static PlatformSettings With(const Option& option, int value) {
+        PlatformSettings settings;
+        SetOption(option, value, settings);
         return settings;
     }
 };

@@ -27,10 +27,15 @@ KEY_CODES = [("w", 87), ("a", 65), ("s", 83), ("d", 68), ("p", 80), ("5", 53),
 DECLINING_ARGS = ([], ["/c"], ["/s "], ["/s", "x"], ["/p", "123"])
 
 
-def assert_declined(test, kiva, code):
-    """A run that ended without a display: exit 0, not a line said or written, no window."""
+def assert_declined(test, kiva, code, said=None):
+    """A run that ended without a display: exit 0, not a line written, no window, and nothing
+    said (or only the one line that matches the pattern said)."""
     test.assertEqual(code, 0)
-    test.assertEqual(kiva.output(), "")
+    if said is None:
+        test.assertEqual(kiva.output(), "")
+    else:
+        test.assertEqual(kiva.output().count("\n"), 1, kiva.output())
+        test.assertRegex(kiva.output(), said)
     test.assertEqual(kiva.errors(), "")
     test.assertEqual(xsession.find_windows(env=kiva.x_env()), [])
 

@@ -47,6 +47,9 @@ public:
     // $XDG_CONFIG_HOME/kiva/platform.cfg, Windows: %APPDATA%\Kiva\platform.cfg). False when
     // the user has no such place; a file missing there is not looked for.
     virtual bool GetUserSettingsPath(std::string& path) { return false; }
+    // The defaults of the way the program was started, over the table's and under every file
+    // (a saver's hack's on Linux: the options' hackDefault).
+    virtual void ApplyDefaultSettings(PlatformSettings& settings) {}
     // What the program's own command line sets (a hack's switches on Linux), over settings.
     // False, with a one-line fault naming the switch, when one has a bad value.
     virtual bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) { return true; }

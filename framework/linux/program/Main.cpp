@@ -26,7 +26,11 @@ int Run(int argc, char** argv) {
         if (i > 1) text += ' ';
         text += argv[i];
     }
-    return ProgramEntry(argc > 1 ? text.c_str() : nullptr);
+    const char* argumentText = argc > 1 ? text.c_str() : nullptr;
+    // It ends at once, as a screen saver asked for its settings would have it; typed by hand,
+    // it says how to start the display.
+    if (!IsScreenSaverSwitch(argumentText)) std::fputs(NoDisplayLine(), stderr);
+    return ProgramEntry(argumentText);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/KivaApp.h"
 #include "ScopedPlatform.h"
 #include "SceneSetUp.h"
+#include "app/KivaOptions.h"
 #include "StillInput.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(SteadyState, FramesAllocateOnlyLaunchesPlaybacksAndListArrays) {
     StillInput input;
     Tarn::SetInput(&input);
     // The frame rate's text too, which is formatted and drawn every frame.
-    ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::showFps, true));
+    ScopedPlatform platform(ScopedPlatform::With(KivaOptions::kShowFps, 1));
 
     // Set up as the program does: the GL state loads every asset, then the
     // first fireworks; a stand-in device lets Play record its playbacks.

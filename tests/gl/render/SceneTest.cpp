@@ -3,6 +3,7 @@
 #include <string>
 #include "RenderFixture.h"
 #include "ScopedPlatform.h"
+#include "app/KivaOptions.h"
 #include "StillInput.h"
 #include "render/DrawBox.h"
 
@@ -289,7 +290,7 @@ TEST_F(SceneTest, ABurstFlashesAtTheFlashSettingsStrengthAndNotAtAllAtZero) {
     Tarn::SetInput(&still);
     for (int setting : {100, 50, 0}) {
         SCOPED_TRACE(testing::Message() << "flash " << setting);
-        ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::flash, setting));
+        ScopedPlatform platform(ScopedPlatform::With(KivaOptions::kFlash, setting));
         app().flashLevel = 0;
         app().sinceFlashStart = kNoFlashYet;
         Pointer<Firecracker> cracker = MakeCracker(0, 5, -5, {true, false, -1, -1});
@@ -322,7 +323,7 @@ TEST_F(SceneTest, TheFrameRateIsDrawnSmallInTheLowerLeftCornerClearOfTheHelpImag
         app().Render();
         const auto plain = Frame();
         {
-            ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::showFps, true));
+            ScopedPlatform platform(ScopedPlatform::With(KivaOptions::kShowFps, 1));
             app().Render();
         }
         const auto withRate = Frame();

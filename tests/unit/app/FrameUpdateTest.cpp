@@ -6,6 +6,7 @@
 #include <utility>
 #include "AppFakes.h"
 #include "ScopedPlatform.h"
+#include "app/KivaOptions.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(FrameUpdateTest, TheFlashSettingSetsTheBurstFlashsStrength) {
     } cases[] = {{100, 0.4f}, {50, 0.2f}, {1, 0.004f}, {0, 0.0f}};
     KivaApp& app = GetApp();
     for (const Case& c : cases) {
-        ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::flash, c.setting));
+        ScopedPlatform platform(ScopedPlatform::With(KivaOptions::kFlash, c.setting));
         app.flashLevel = 0.0f;
         app.sinceFlashStart = kNoFlashYet;
         app.fireworks.Add(AboutToBurst());
@@ -148,7 +149,7 @@ TEST_F(FrameUpdateTest, FlashesStartAtMostThreeTimesASecondHoweverOftenFireworks
     for (int strength : {100, 20})
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << " at flash " << strength);
-            ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::flash, strength));
+            ScopedPlatform platform(ScopedPlatform::With(KivaOptions::kFlash, strength));
             app.flashLevel = 0.0f;
             app.sinceFlashStart = kNoFlashYet;
             std::vector<int> starts;

@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include "AppFakes.h"
 #include "ScopedPlatform.h"
+#include "app/KivaOptions.h"
+#include "app/Entry.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ TEST_F(KivaAppTest, TheFireworksSettingLaunchesThatManyAndTheCountHoldsOverBurst
     KivaApp& app = GetApp();
     for (int n : {1, 7, 20}) {
         SCOPED_TRACE(testing::Message() << n << " firecrackers");
-        ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::fireworks, n));
+        ScopedPlatform platform(ScopedPlatform::With(KivaOptions::kFireworks, n));
         Tarn::SetCommandLine("/s");
         std::srand(static_cast<unsigned>(n));
         app.Initialise();

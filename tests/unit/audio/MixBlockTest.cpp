@@ -2,6 +2,7 @@
 #include <vector>
 #include "AudioFixture.h"
 #include "ScopedPlatform.h"
+#include "app/KivaOptions.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ class MixBlockTest : public AudioTest, public ::testing::WithParamInterface<MixC
 
 TEST_P(MixBlockTest, FillsBlocksAndRemovesFinishedPlaybacks) {
     const MixCase& c = GetParam();
-    ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::volume, c.volume));
+    ScopedPlatform platform(ScopedPlatform::With(KivaOptions::kVolume, c.volume));
     KivaApp& app = GetApp();
     std::vector<PlayingSound*> order;
     for (const std::vector<uint8_t>& s : c.playbacks) {

@@ -5,6 +5,7 @@
 #include <sstream>
 #include "AudioFixture.h"
 #include "ScopedPlatform.h"
+#include "app/KivaOptions.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ class WaveStreamTest : public AudioTest, public ::testing::WithParamInterface<St
 
 TEST_P(WaveStreamTest, RunsTheBufferStateMachine) {
     const StreamCase& c = GetParam();
-    ScopedPlatform platform(ScopedPlatform::With(&PlatformSettings::sound, c.sound));
+    ScopedPlatform platform(ScopedPlatform::With(KivaOptions::kSound, c.sound));
     ScriptedWaveOut device;
     device.openFails = c.openFails;
     device.failPrepare = c.failPrepare;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "app/KivaOptions.h"
 #include "framework/linux/HackMode.h"
 
 namespace {
@@ -10,12 +11,13 @@ HackMode Read(std::vector<const char*> arguments, const char* saverWindow = null
     return ReadHackMode(static_cast<int>(arguments.size()), arguments.data(), saverWindow);
 }
 
-// The sound as the switches leave it.
+// The sound as the hack's defaults and its switches leave it (no settings file between them).
 bool Sound(const HackMode& mode) {
     PlatformSettings settings;
     std::string fault;
+    ApplyHackDefaults(mode, settings);
     EXPECT_TRUE(ApplyHackSettings(mode, settings, fault)) << fault;
-    return settings.sound;
+    return settings.Get(KivaOptions::kSound);
 }
 
 }  // namespace
@@ -26,22 +28,31 @@ TEST(HackMode, TheSaversSwitchesAndTheirWindow) {
         const char* saverWindow;
         unsigned long window;
         bool sound;
+        bool preview;
     };
+    // A hack is silent unless --sound asks; the preview is silent whatever is asked.
     const Case cases[] = {
-        {{"--root"}, nullptr, 0, true},
-        {{"-root"}, "", 0, true},
-        {{"--root"}, "0x600008", 0x600008, true},
-        {{"-root"}, "6291464", 6291464, true},
-        {{"--root", "--no-sound"}, "0X1a", 0x1a, false},
-        {{"-no-sound", "-window-id", "0xFFFFFFFF"}, nullptr, 0xffffffffUL, false},
-        {{"--window-id", "42"}, "0x600008", 42, true},  // the preview's window wins
-        {{"--root", "--window-id", "0x2a"}, nullptr, 0x2a, true},
-        {{"--window-id", "0x2a", "--root"}, "0x99", 0x2a, true},
+        {{"--root"}, nullptr, 0, false, false},
+        {{"-root"}, "", 0, false, false},
+        {{"--root"}, "0x600008", 0x600008, false, false},
+        {{"-root"}, "6291464", 6291464, false, false},
+        {{"--root", "--no-sound"}, "0X1a", 0x1a, false, false},
+        {{"--root", "--sound"}, "0X1a", 0x1a, true, false},
+        {{"-sound", "-root", "--no-sound", "--sound"}, nullptr, 0, true, false},
+        {{"--root", "--sound=yes"}, nullptr, 0, true, false},
+        {{"-no-sound", "-window-id", "0xFFFFFFFF"}, nullptr, 0xffffffffUL, false, true},
+        {{"--window-id", "42"}, "0x600008", 42, false, true},  // the preview's window wins
+        {{"--window-id", "42", "--sound"}, nullptr, 42, false, true},
+        {{"--root", "--window-id", "0x2a", "--sound"}, nullptr, 0x2a, false, true},
+        {{"--window-id", "0x2a", "--root"}, "0x99", 0x2a, false, true},
+        {{"--window-id=0x2a"}, nullptr, 0x2a, false, true},  // GNU's form
+        {{"-window-id=42", "--sound"}, nullptr, 42, false, true},
     };
     for (const Case& c : cases) {
         HackMode mode = Read(c.arguments, c.saverWindow);
         SCOPED_TRACE(c.arguments[0]);
         EXPECT_TRUE(mode.active);
+        EXPECT_EQ(mode.preview, c.preview);
         EXPECT_EQ(mode.fault, "");
         EXPECT_EQ(mode.window, c.window);
         EXPECT_EQ(Sound(mode), c.sound);
@@ -66,6 +77,8 @@ TEST(HackMode, BadWindowIdsAreFaultsStillInHackMode) {
         {{"--window-id", ""}, nullptr, "bad window id \"\" (hexadecimal 0x... or decimal)"},
         {{"--root"}, "saver", "bad XSCREENSAVER_WINDOW \"saver\" (hexadecimal 0x... or decimal)"},
         {{"--root"}, " 0x10", "bad XSCREENSAVER_WINDOW \" 0x10\" (hexadecimal 0x... or decimal)"},
+        {{"--window-id="}, nullptr, "bad window id \"\" (hexadecimal 0x... or decimal)"},
+        {{"--window-id=0x2a=1"}, nullptr, "bad window id \"0x2a=1\" (hexadecimal 0x... or decimal)"},
     };
     for (const Case& c : cases) {
         HackMode mode = Read(c.arguments, c.saverWindow);
@@ -84,7 +97,7 @@ TEST(HackMode, OtherCommandLinesKeepTheirMeaning) {
         HackMode mode = Read(line, "0x600008");
         EXPECT_FALSE(mode.active) << (line.empty() ? "(none)" : line[0]);
         EXPECT_EQ(mode.window, 0u);
-        EXPECT_TRUE(Sound(mode));
+        EXPECT_TRUE(Sound(mode));  // the display's sound, as ever
     }
 }
 

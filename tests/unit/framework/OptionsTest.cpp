@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "FrameworkTestSupport.h"
+#include "app/KivaOptions.h"
 #include "framework/linux/HackMode.h"
 
 namespace {
@@ -36,6 +37,10 @@ std::string Changes(const PlatformSettings& settings) {
     return changes;
 }
 
+// Made while the program's statics are built, in whichever order the files' statics run: the
+// defaults must be there all the same (the application object's construction reads them).
+const PlatformSettings kMadeAtStaticInitialisation;
+
 // The user's file where the test puts it, and a hack's command line.
 class SettingsSystem : public QuietSystem {
 public:
@@ -43,14 +48,25 @@ public:
         path = userFile;
         return !userFile.empty();
     }
+    void ApplyDefaultSettings(PlatformSettings& settings) override {
+        if (hackDefaults) ApplyHackDefaults(Mode(), settings);
+    }
     bool ApplyCommandLineSettings(PlatformSettings& settings, std::string& fault) override {
-        std::vector<const char*> argv = {"kiva", "--root"};
-        argv.insert(argv.end(), switches.begin(), switches.end());
-        return ApplyHackSettings(ReadHackMode(static_cast<int>(argv.size()), argv.data(), nullptr), settings, fault);
+        return ApplyHackSettings(Mode(), settings, fault);
     }
 
     std::string userFile;
+    std::vector<const char*> way = {"--root"};  // how the saver started it
+    bool hackDefaults = false;                  // false: as the display has them
     std::vector<const char*> switches;
+
+private:
+    HackMode Mode() const {
+        std::vector<const char*> argv = {"kiva"};
+        argv.insert(argv.end(), way.begin(), way.end());
+        argv.insert(argv.end(), switches.begin(), switches.end());
+        return ReadHackMode(static_cast<int>(argv.size()), argv.data(), nullptr);
+    }
 };
 
 // The three sources' texts and what comes of them.
@@ -95,11 +111,42 @@ protected:
 
 TEST(Options, TheDefaultsAreTodaysBehaviour) {
     EXPECT_EQ(Describe(PlatformSettings()), kDefaults);
-    for (const Option& option : Options()) {
-        EXPECT_EQ(FindOption(option.key), &option);
-        EXPECT_EQ(option.yesNo == nullptr, option.number != nullptr) << option.key;
-    }
+    EXPECT_EQ(Describe(kMadeAtStaticInitialisation), kDefaults);
+    for (const Option& option : Options()) EXPECT_EQ(FindOption(option.key), &option);
     EXPECT_EQ(FindOption("Volume"), nullptr);
+}
+
+// The framework's rows, then the application's, each once, in the order they were given; the
+// application's page entry for the framework's max_fps completes that row instead of adding one.
+TEST(Options, TheApplicationsRowsFollowTheFrameworksOnceEachInTheirOrder) {
+    std::vector<std::string> keys, framework;
+    for (const Option& option : Options()) {
+        keys.push_back(option.key);
+        // The framework's rows set a field of its own, one each; the application's are kept by key.
+        if (option.yesNo || option.number) framework.push_back(option.key);
+        EXPECT_FALSE(option.yesNo && option.number) << option.key;
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"fullscreen", "width", "height", "vsync", "max_fps", "fireworks", "sound",
+                                              "volume", "flash", "show_fps"}));
+    EXPECT_EQ(framework, (std::vector<std::string>{"fullscreen", "width", "height", "vsync", "max_fps"}));
+
+    const Option* frameRate = FindOption("max_fps");
+    ASSERT_NE(frameRate, nullptr);
+    EXPECT_STREQ(frameRate->pageLabel, "Frame rate");
+    EXPECT_STREQ(frameRate->inverse.name, "delay");
+    EXPECT_EQ(frameRate->number, &PlatformSettings::maxFps);  // still the framework's, range and all
+    EXPECT_EQ(frameRate->high, 1000);
+    for (const Option* own : {&KivaOptions::kFireworks, &KivaOptions::kSound, &KivaOptions::kVolume,
+                              &KivaOptions::kFlash, &KivaOptions::kShowFps}) {
+        const Option* row = FindOption(own->key);
+        ASSERT_NE(row, nullptr) << own->key;
+        EXPECT_EQ(row->help, own->help);
+        // The application's own row and the table's read the same value.
+        PlatformSettings settings;
+        SetOption(*row, own->high, settings);
+        EXPECT_EQ(settings.Get(*own), own->high) << own->key;
+        EXPECT_EQ(settings.values.size(), 1u);
+    }
 }
 
 // Each source, and each over the one before it key by key: the program's folder, the user's
@@ -126,8 +173,28 @@ TEST_F(Sources, EachOverTheOneBeforeKeyByKey) {
         {"flash = 50\n", nullptr, {"--no-flash"}, "flash=0"},
         {"", nullptr, {"--no-flash", "-flash", "70"}, "flash=70"},
         {"", nullptr, {"--fireworks", "12", "-volume", "25"}, "fireworks=12 volume=25"},
-        // Not among the switches: the files' keys alone, and the forms a switch does not take.
-        {"", nullptr, {"--width", "800", "--volume=5", "--no-volume", "--no-fireworks"}, ""},
+        // Not among the switches: the files' keys alone, and the forms a switch does not take
+        // (GNU's --name=value it does take).
+        {"", nullptr, {"--width", "800", "--volume=5", "--no-volume", "--no-fireworks"}, "volume=5"},
+        {"",
+         nullptr,
+         {"--fireworks=12", "-flash=7", "--fps=yes", "--sound=no"},
+         "fireworks=12 sound=no flash=7 show_fps=yes"},
+        {"show_fps = yes\n", nullptr, {"--fps=no", "--width=800", "--no-max-fps", "--max_fps", "30"}, ""},
+        // The frame rate: frames a second, or XScreenSaver's microseconds between frames (0: no
+        // limit but vsync's, the top of the range; faster than the top is the top).
+        {"max_fps = 30\n", nullptr, {}, "max_fps=30"},
+        {"max_fps = 30\n", nullptr, {"--max-fps", "120"}, "max_fps=120"},
+        {"", "max_fps = 30\n", {"--max-fps=1000"}, "max_fps=1000"},
+        {"", nullptr, {"-delay", "20000"}, "max_fps=50"},
+        {"", nullptr, {"--delay=30000"}, "max_fps=33"},
+        {"", nullptr, {"--delay", "16667"}, ""},
+        {"", nullptr, {"-delay", "0"}, "max_fps=1000"},
+        {"", nullptr, {"-delay", "999"}, "max_fps=1000"},
+        {"", nullptr, {"-delay", "1000000"}, "max_fps=1"},
+        {"", nullptr, {"-delay", "666667"}, "max_fps=1"},
+        {"", nullptr, {"-delay", "20000", "--max-fps", "25"}, "max_fps=25"},
+        {"", nullptr, {"--max-fps", "25", "-delay", "100000"}, "max_fps=10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program + std::string(" | ") + (c.user ? c.user : "(none)"));
@@ -146,6 +213,7 @@ TEST_F(Sources, EachBoundTakenAndOneBeyondRefused) {
         {"width", nullptr, 1, 16384, "a whole number of pixels"},
         {"height", nullptr, 1, 16384, "a whole number of pixels"},
         {"max_fps", nullptr, 1, 1000, "a whole number of frames per second"},
+        {"max_fps", "--max-fps", 1, 1000, "a whole number of frames per second"},
         {"fireworks", "--fireworks", 1, 20, "a whole number of firecrackers"},
         {"volume", "--volume", 0, 100, "a whole number of per cent"},
         {"flash", "--flash", 0, 100, "a whole number of per cent"},
@@ -206,10 +274,66 @@ TEST_F(Sources, ABadValueInEachSourceIsOneLineAndChangesNothing) {
          {"--fireworks", "", "--volume", "x"},
          "refused Command line: bad value '' for --fireworks (expected a whole number of firecrackers from 1 to "
          "20)\n"},
+        {"",
+         nullptr,
+         {"--volume=loud"},
+         "refused Command line: bad value 'loud' for --volume (expected a whole number of per cent from 0 to "
+         "100)\n"},
+        {"",
+         nullptr,
+         {"--fireworks=", "5"},
+         "refused Command line: bad value '' for --fireworks (expected a whole number of firecrackers from 1 to "
+         "20)\n"},
+        {"", nullptr, {"--fps=1"}, "refused Command line: bad value '1' for --fps (expected yes or no)\n"},
+        {"", nullptr, {"--no-sound=yes"}, "refused Command line: --no-sound takes no value (found 'yes')\n"},
+        {"",
+         nullptr,
+         {"-delay", "1000001"},
+         "refused Command line: bad value '1000001' for -delay (expected a whole number of microseconds between "
+         "frames from 0 to 1000000)\n"},
+        {"",
+         nullptr,
+         {"--delay=-1"},
+         "refused Command line: bad value '-1' for --delay (expected a whole number of microseconds between "
+         "frames from 0 to 1000000)\n"},
+        {"",
+         nullptr,
+         {"--max-fps", "60", "-delay"},
+         "refused Command line: no value after -delay (expected a whole number of microseconds between frames "
+         "from 0 to 1000000)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(Load(c.program, c.user, c.switches), c.expected + std::string("fireworks=7"));
+    }
+}
+
+// Started by a saver, the sound is off unless a file or a switch asks for it, and its preview
+// is silent whatever they ask; started as the display, it is on as ever.
+TEST_F(Sources, AHacksSoundIsAskedForAndThePreviewIsSilent) {
+    const struct {
+        std::vector<const char*> way;
+        SourceCase sources;
+    } cases[] = {
+        {{"--root"}, {"", nullptr, {}, "sound=no"}},
+        {{"--root"}, {"", "sound = yes\n", {}, ""}},
+        {{"--root"}, {"sound = yes\n", nullptr, {}, ""}},
+        {{"--root"}, {"", nullptr, {"--sound"}, ""}},
+        {{"-root"}, {"", nullptr, {"--sound=yes", "--volume", "40"}, "volume=40"}},
+        {{"--root"}, {"", "sound = yes\n", {"--no-sound"}, "sound=no"}},
+        {{"--root"}, {"fireworks = 5\n", nullptr, {}, "fireworks=5 sound=no"}},
+        {{"--window-id", "0x2a"}, {"", nullptr, {}, "sound=no"}},
+        {{"--window-id", "0x2a"}, {"sound = yes\n", "sound = yes\n", {"--sound"}, "sound=no"}},
+        {{"--root", "--window-id=42"}, {"", nullptr, {"--sound", "--volume", "50"}, "sound=no volume=50"}},
+        {{}, {"", nullptr, {}, ""}},
+        {{"/s"}, {"sound = no\n", nullptr, {}, "sound=no"}},
+    };
+    system.hackDefaults = true;
+    for (const auto& c : cases) {
+        system.way = c.way;
+        SCOPED_TRACE((c.way.empty() ? "(none)" : c.way[0]) + std::string(" | ") + c.sources.program + " | " +
+                     (c.sources.user ? c.sources.user : "(none)"));
+        EXPECT_EQ(Load(c.sources.program, c.sources.user, c.sources.switches), c.sources.expected);
     }
 }
 
@@ -229,6 +353,7 @@ TEST(Options, HelpAndVersionAloneOnTheCommandLine) {
     EXPECT_EQ(information({"-version"}), version);
     const std::string help = information({"--help"});
     EXPECT_EQ(information({"-help"}), help);
+    EXPECT_EQ(information({"-h"}), help);
     for (const Option& option : Options()) {
         EXPECT_NE(help.find(std::string("\n  ") + option.key + " "), std::string::npos) << option.key;
         if (option.switchName) {
@@ -238,9 +363,17 @@ TEST(Options, HelpAndVersionAloneOnTheCommandLine) {
         }
     }
     for (const char* text :
-         {"1 to 20, default 3", "yes or no, default no", "--flash N, --no-flash", "$XDG_CONFIG_HOME/kiva/platform.cfg"})
+         {"1 to 20, default 3", "yes or no, default no", "--flash N, --no-flash", "$XDG_CONFIG_HOME/kiva/platform.cfg",
+          "--delay N               max_fps = 1000000 / N (0: 1000)\n", "--NAME=VALUE",
+          "with --root: default no; with --window-id (the preview): always no"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
-    for (const std::vector<const char*>& other :
-         {std::vector<const char*>{"--help", "--root"}, {"--root", "--version"}, {"/s"}, {"---help"}, {"help"}})
+    for (const std::vector<const char*>& other : {std::vector<const char*>{"--help", "--root"},
+                                                  {"--root", "--version"},
+                                                  {"/s"},
+                                                  {"---help"},
+                                                  {"help"},
+                                                  {"--h"},
+                                                  {"-h", "--root"},
+                                                  {"--help=yes"}})
         EXPECT_EQ(information(other), "(none)") << other[0];
 }

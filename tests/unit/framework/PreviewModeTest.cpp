@@ -1,6 +1,7 @@
 #include "framework/win32/PreviewMode.h"
 #include <gtest/gtest.h>
 #include <vector>
+#include "app/KivaOptions.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ TEST(PreviewMode, SettingsAreSilentAndAtMostThirtyFrames) {
     for (const RateCase c : {RateCase{60, 30}, RateCase{1000, 30}, RateCase{30, 30}, RateCase{12, 12}}) {
         PlatformSettings settings;
         settings.maxFps = c.maxFps;
-        settings.sound = true;
-        settings.volume = 80;
+        SetOption(KivaOptions::kSound, 1, settings);
+        SetOption(KivaOptions::kVolume, 80, settings);
         ApplyPreviewSettings(settings);
         EXPECT_EQ(settings.maxFps, c.expected);
-        EXPECT_FALSE(settings.sound);
-        EXPECT_EQ(settings.volume, 80);  // the rest as the files say
+        EXPECT_EQ(settings.Get(KivaOptions::kSound), 0);    // the rows' preview values, as on Linux
+        EXPECT_EQ(settings.Get(KivaOptions::kVolume), 80);  // the rest as the files say
     }
 }
 
