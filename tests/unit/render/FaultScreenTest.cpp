@@ -56,7 +56,9 @@ TEST(FaultScreen, TheLayoutFitsTheWindowAtTheLargestScaleThatReadsWell) {
         // The blanks the rows were broken at are dropped.
         EXPECT_NE(joined.find("badvalue'loud'forvolume(expectedawholenumberofpercentfrom0to100)"), std::string::npos)
             << joined;
-        if (c.pixel > 1) EXPECT_LE(static_cast<int>(layout.rows.size()) * kFaultRowPitch * layout.pixel, c.height);
+        if (c.pixel > 1) {
+            EXPECT_LE(static_cast<int>(layout.rows.size()) * kFaultRowPitch * layout.pixel, c.height);
+        }
     }
 }
 
