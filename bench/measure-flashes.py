@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """How often the picture flashes: rises of the frame's mean luminance per second of scene.
 
-    bench/measure-flashes.py [--build DIR] [--fireworks N] [--minutes M] [--step S] [--seed N]
-                             [--size WxH] [--keep]
+    bench/measure-flashes.py [--build DIR] [--fireworks N] [--flash F] [--minutes M] [--step S]
+                             [--seed N] [--size WxH] [--keep]
 
 Runs DIR/bin/kiva (default build/) in a small window on a private Xvfb with every frame advanced
 by exactly S seconds (TARN_FRAME_STEP, default 1/30) and dumped (TARN_DUMP_FRAMES), for M minutes
@@ -15,7 +15,9 @@ light, 0.2126 R + 0.7152 G + 0.0722 B, from 0 for black to 1 for white). A rise 
 mean is 0.10 or more above the frame before it: WCAG's "10 % of the maximum relative luminance"
 for a flash, here over the whole picture, as the burst's flash covers it. Reported: the rises in
 each whole second of scene (their maximum and mean), and the most in any one second (a sliding
-window of one second's frames). It measures, it never fails on a figure.
+window of one second's frames), and how strong the flashes are: the largest rise, and the median
+of each burst's rise (its steepest frame, 0.02 or more). F is the flash setting (default 100).
+It measures, it never fails on a figure.
 """
 
 import argparse
@@ -33,11 +35,13 @@ sys.path.insert(0, str(ROOT / "tests" / "support"))
 import xsession  # noqa: E402
 
 RISE = 0.10
+BURST = 0.02  # a frame-to-frame rise that only a burst's flash makes
 CFG = """fullscreen = no
 width = {width}
 height = {height}
 vsync = no
 max_fps = 1000
+flash = {flash}
 """
 
 
@@ -78,7 +82,7 @@ def measure(args):
     dumps.mkdir()
     for name in ("kiva", "ZRObject.so"):
         shutil.copy2(build / "bin" / name, folder / name)
-    (folder / "platform.cfg").write_text(CFG.format(width=width, height=height))
+    (folder / "platform.cfg").write_text(CFG.format(width=width, height=height, flash=args.flash))
     server, display = xsession.start_xvfb((max(width, 640), max(height, 480)))
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", TARN_FRAME_STEP=repr(args.step),
                TARN_DUMP_FRAMES=str(dumps), KIVA_SEED=str(args.seed),
@@ -136,12 +140,19 @@ def report(luminance, step):
           f"in any one second (sliding): max {most}")
     histogram = collections.Counter(counts)
     print("seconds with 0, 1, 2, ... rises: " + ", ".join(str(histogram[k]) for k in range(max(counts) + 1)))
+    steps = [luminance[i] - luminance[i - 1] for i in range(1, len(luminance))]
+    bursts = sorted(steps[i] for i in range(len(steps)) if steps[i] >= BURST
+                    and (i == 0 or steps[i - 1] < steps[i]) and (i + 1 == len(steps) or steps[i + 1] <= steps[i]))
+    if bursts:
+        print(f"strength: largest rise {max(steps):.3f}; {len(bursts)} bursts' steepest rises, median "
+              f"{bursts[len(bursts) // 2]:.3f}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(ROOT / "build"))
     parser.add_argument("--fireworks", type=int, default=20)
+    parser.add_argument("--flash", type=int, default=100)
     parser.add_argument("--minutes", type=float, default=3.0)
     parser.add_argument("--step", type=float, default=1 / 30)
     parser.add_argument("--seed", type=int, default=1)
