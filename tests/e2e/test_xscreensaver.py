@@ -63,9 +63,14 @@ def user_ids():
     return entry.pw_uid, entry.pw_gid
 
 
+# No session bus and no accessibility bridge for the saver's programs: the settings dialog would
+# otherwise start a bus of its own (and the bridge's), which outlive the test.
+NO_BUS = {"DBUS_SESSION_BUS_ADDRESS": "disabled:", "NO_AT_BRIDGE": "1"}
+
+
 def as_user(command, env):
-    """command with exactly env, as the daemon's user."""
-    settings = [f"{key}={value}" for key, value in env.items()]
+    """command with exactly env (and NO_BUS), as the daemon's user."""
+    settings = [f"{key}={value}" for key, value in {**NO_BUS, **env}.items()]
     if os.geteuid() == 0:
         return [system_tool("runuser"), "-u", USER, "--", "env", "-i", *settings, *command]
     return ["env", "-i", *settings, *command]
