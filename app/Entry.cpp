@@ -41,8 +41,6 @@ const char* const kFaultTitle = "Kiva cannot start: its settings have a fault.";
 const char* const kFaultFile = "The file: ";
 const char* const kFaultCommandLine = "The setting is on the command line Kiva was started with.";
 const char* const kFaultMend = "Mend it, and the fireworks show the next time Kiva starts.";
-// The window's title, as the display's own.
-const char* const kFaultWindowTitle = "Kiva Application";
 
 // Formats a report into a buffer of its own, cut to fit, and shows it.
 void ShowReport(const char* caption, const char* format, ...) {
@@ -91,7 +89,7 @@ void HoldFaultOnScreen() {
     window->AddListener(Pointer<WindowListener>(new FaultScreen(text)));
     const Pointer<Debugger> sink(Tarn::GetDebugger());
     Tarn::SetDebugger(Pointer<Debugger>(new ProgressLinesOnly(sink)));
-    const bool created = window->Create(kFaultWindowTitle);
+    const bool created = window->Create(kWindowTitle);
     Tarn::SetDebugger(sink);
     if (!created) return;
     window->Show();

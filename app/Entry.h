@@ -1,6 +1,10 @@
 #pragma once
 #include <cstddef>
 
+// The display's window title, which is also how a running instance is found; a settings fault
+// held on a saver's screen uses it too.
+inline constexpr char kWindowTitle[] = "Kiva Application";
+
 // The program's entry and start-up frame. argumentText is the command line
 // after the program name (nullptr when there is none). Returns the exit code.
 int ProgramEntry(const char* argumentText);

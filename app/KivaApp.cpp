@@ -6,8 +6,6 @@
 
 namespace {
 
-// The window's title, which is also how a running instance is found.
-const char* const kWindowTitle = "Kiva Application";
 const char* const kScreenSaverSwitch = "/s";
 const char* const kModelLibrary = "ZRObject.dll";
 

@@ -156,6 +156,15 @@ class Session:
         windows_path = output.strip().splitlines()[-1].strip() + "\\Kiva\\platform.cfg"
         return windows_path, self.host_path(windows_path)
 
+    def fresh_user_settings_file(self, test):
+        """user_settings_file() for one test: none there yet, its folder made, removed when the
+        test ends."""
+        windows_path, path = self.user_settings_file()
+        test.assertFalse(path.exists(), "left by another test")
+        path.parent.mkdir(parents=True, exist_ok=True)
+        test.addCleanup(path.unlink, missing_ok=True)
+        return windows_path, path
+
     def new_folder(self):
         self.runs += 1
         folder = self.root / f"run{self.runs:02d}"

@@ -11,10 +11,7 @@ FAILED = "FAILED to load platform. Unable to continue!\n"
 
 class UserFile(unittest.TestCase):
     def setUp(self):
-        self.windows_path, self.path = wine.session().user_settings_file()
-        self.assertFalse(self.path.exists(), "left by another test")
-        self.path.parent.mkdir(parents=True, exist_ok=True)
-        self.addCleanup(self.path.unlink, missing_ok=True)
+        self.windows_path, self.path = wine.session().fresh_user_settings_file(self)
 
     def write(self, text):
         # As Notepad saves it: "UTF-8 with BOM", CR LF line ends.

@@ -49,10 +49,7 @@ def keys_line(values):
 
 class Dialog(unittest.TestCase):
     def setUp(self):
-        self.windows_path, self.path = wine.session().user_settings_file()
-        self.assertFalse(self.path.exists(), "left by another test")
-        self.path.parent.mkdir(parents=True, exist_ok=True)
-        self.addCleanup(self.path.unlink, missing_ok=True)
+        self.windows_path, self.path = wine.session().fresh_user_settings_file(self)
 
     def open(self, args=("/c",), platform=wine.WINDOWED_CFG):
         """Starts the dialog (the program's folder holding platform) and waits until it is up with
